@@ -1,0 +1,104 @@
+// The director: the scene stack, the frame step, the design space and input delivery.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eng/geometry.h"
+#include "eng/input.h"
+#include "eng/ref.h"
+#include "eng/scene.h"
+
+namespace eng {
+
+class Renderer;
+
+enum class Platform { Android, IPhone, Desktop };
+
+// The game's program: the engine calls these at launch and when the host goes to the
+// background or comes back.
+class Program {
+public:
+    virtual ~Program() = default;
+    virtual bool onLaunch() = 0;
+    virtual void onBackground() {}
+    virtual void onForeground() {}
+};
+
+class Director {
+public:
+    static Director& get();
+
+    // ---- scene stack; changes are applied in the frame step, not at the call ----
+    void runWithScene(Ref<Scene> s);
+    // fadeSeconds < 0: no transition; 0 or more: fade through black over that time.
+    void replaceScene(Ref<Scene> s, float fadeSeconds = -1.f);
+    void pushScene(Ref<Scene> s, float fadeSeconds = -1.f);
+    void popScene();  // with one scene left: logged and ignored
+    void end();
+    bool hasEnded() const;
+    Scene* getRunningScene() const;  // top of the stack (after applied changes)
+    size_t getSceneCount() const;
+    const std::vector<Ref<Scene>>& sceneStack() const;
+    bool isInTransition() const;
+
+    // ---- display ----
+    void setSurfaceSize(Size pixels);
+    Size getSurfaceSize() const;
+    // Exact fit: the design area is stretched over the whole surface.
+    void setDesignSize(Size design);
+    bool hasDesignSize() const;
+    Size getDesignSize() const;
+    // The surface size before a design size is set, the design size after.
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const { return {}; }
+    float scaleX() const;
+    float scaleY() const;
+    // Surface pixel (origin top-left) to design point (origin lower-left), and back.
+    Vec2 pixelToDesign(Vec2 px) const;
+    Vec2 designToPixel(Vec2 design) const;
+    void setFrameInterval(double seconds);
+    double getFrameInterval() const;
+    void setStatsDisplay(bool on);
+    bool isStatsDisplay() const;
+    void setPlatform(Platform p);
+    Platform getPlatform() const;
+    void setWindowTitle(std::string t);
+    const std::string& getWindowTitle() const;
+
+    // ---- frame loop ----
+    // One frame: input, actions, every-frame updates, timers, scene change, draw.
+    void step(double dt);
+    // Stopped while the host is in the background: step() then does nothing.
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const;
+    double getTime() const;      // virtual seconds since start
+    uint64_t getFrame() const;  // frames stepped
+    void setRenderer(Renderer* r);  // null: nothing is drawn
+    Renderer* getRenderer() const;
+    // Draws the current picture (also done by step).
+    void draw();
+
+    // ---- input ----
+    // Queued and delivered at the start of the next frame. Locations are surface pixels.
+    void queueTouch(TouchPhase phase, Vec2 pixel);
+    void queueKey(int code, bool pressed);
+    // Fixed-priority listeners (not attached to nodes): negative priorities before the scene
+    // graph's listeners, positive after. Returns an id for removal.
+    int addFixedTouchListener(int priority, const TouchListener& l);
+    void removeFixedTouchListener(int id);
+
+    // Tears everything down (scenes, listeners, time), for tests and program exit.
+    void reset();
+
+private:
+    Director();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+// Text labels from a TrueType font file or a named system font.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "eng/sprite.h"
+
+namespace eng {
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
+
+class Label : public Sprite {
+public:
+    // A missing font logs one line and falls back to the engine's default font.
+    static Ref<Label> createWithTTF(std::string_view text, std::string_view fontFile, float size,
+                                    Size dimensions = {}, HAlign h = HAlign::Left, VAlign v = VAlign::Top);
+    static Ref<Label> createWithSystemFont(std::string_view text, std::string_view fontName, float size,
+                                           Size dimensions = {}, HAlign h = HAlign::Left,
+                                           VAlign v = VAlign::Top);
+    void setString(std::string_view text);
+    const std::string& getString() const { return text_; }
+    void setTextColor(Color4B c);
+    void enableOutline(Color4B c, int width);
+    void enableGlow(Color4B c);
+    void enableShadow(Color4B c, Vec2 offset, int blur);
+    void setAlignment(HAlign h);
+    const char* className() const override { return "Label"; }
+
+    Label();
+    ~Label() override;
+
+private:
+    void rebuild();
+    std::string text_, font_;
+    float size_ = 12.f;
+    bool systemFont_ = false;
+    Size dims_;
+    HAlign h_ = HAlign::Left;
+    VAlign v_ = VAlign::Top;
+    Color4B textColor_{255, 255, 255, 255};
+    Color4B outlineColor_{0, 0, 0, 0};
+    int outlineWidth_ = 0;
+    bool glow_ = false;
+    Color4B glowColor_{};
+    bool shadow_ = false;
+    Color4B shadowColor_{};
+    Vec2 shadowOffset_;
+    int shadowBlur_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+// Skeletal animation from skeleton JSON (the common Spine export layout) and text atlas files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eng/node.h"
+
+namespace eng {
+
+class SkeletonNode : public Node {
+public:
+    // A missing or broken file logs one line, emits an asset-error event and gives an empty node.
+    static Ref<SkeletonNode> create(std::string_view jsonFile, std::string_view atlasFile, float scale = 1.f);
+    SkeletonNode();
+    ~SkeletonNode() override;
+
+    bool isLoaded() const;
+    // Replaces what track `track` plays; false when the animation does not exist.
+    bool setAnimation(int track, std::string_view name, bool loop);
+    // Queues after the last queued entry of the track; starts `delay` seconds after the one
+    // before ends (delay <= 0: right when it ends).
+    bool addAnimation(int track, std::string_view name, bool loop, float delay = 0.f);
+    void clearTrack(int track);
+    void clearTracks();
+    // Length (end time) of an animation in seconds; 0 when missing.
+    float animationDuration(std::string_view name) const;
+    bool hasAnimation(std::string_view name) const;
+    std::vector<std::string> animationNames() const;
+    // The animation playing on a track now, "" when none.
+    std::string currentAnimation(int track) const;
+
+    bool hasSlot(std::string_view name) const;
+    std::vector<std::string> slotNames() const;
+    // Colour 0..1; alpha 0 hides the slot's attachment. False when the slot does not exist.
+    bool setSlotColor(std::string_view slot, Color4F c);
+    Color4F getSlotColor(std::string_view slot) const;
+    void setTimeScale(float s);
+
+    void update(float dt) override;
+    void draw(Renderer& r, const Affine& world) override;
+    void onEnter() override;
+    const char* className() const override { return "SkeletonNode"; }
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng

@@ -1,0 +1,42 @@
+// A node that shows an image (or part of one).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "eng/node.h"
+#include "eng/texture.h"
+
+namespace eng {
+
+class Sprite : public Node {
+public:
+    // From an image file through the cache. A missing file gives an empty sprite (0 x 0) after
+    // one log line and an asset-error event.
+    static Ref<Sprite> create(std::string_view file);
+    static Ref<Sprite> createEmpty();
+    static Ref<Sprite> createWithTexture(Texture* tex);
+    Sprite();
+
+    // Changes the image; the content size becomes the new image's size.
+    void setImage(std::string_view file);
+    void setTexture(Texture* tex);
+    // Shows only part of the texture (pixels, origin top-left of the image).
+    void setTextureRect(const Rect& pixels);
+    Texture* getTexture() const { return texture_.get(); }
+    // The file the image came from ("" for empty sprites or in-memory textures).
+    const std::string& getImageFile() const { return file_; }
+    void setFlippedX(bool f) { flippedX_ = f; }
+    bool isFlippedX() const { return flippedX_; }
+
+    void draw(Renderer& r, const Affine& world) override;
+    const char* className() const override { return "Sprite"; }
+
+protected:
+    Ref<Texture> texture_;
+    std::string file_;
+    Rect texRect_;
+    bool flippedX_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,1 @@
+// Placeholder so an engine area without sources still forms a library.
