@@ -21,6 +21,9 @@ public:
     static bool exists(std::string_view name);
     // Reports a missing or unreadable file once per name: a log line and an asset-error event.
     static void reportError(std::string_view name, std::string_view why);
+    // Forgets which names were reported, so a new run reports them again (the headless driver
+    // calls it when it starts).
+    static void forgetReported();
 };
 
 }  // namespace eng

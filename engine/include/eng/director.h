@@ -92,11 +92,19 @@ public:
     int addFixedTouchListener(int priority, const TouchListener& l);
     void removeFixedTouchListener(int id);
 
+    // Called at the end of every frame that ran, with its time (services with their own virtual
+    // clock, such as silent audio, follow the frames through it). Observers survive reset().
+    // Returns an id for removal.
+    int addFrameObserver(std::function<void(double dt)> fn);
+    void removeFrameObserver(int id);
+
     // Tears everything down (scenes, listeners, time), for tests and program exit.
     void reset();
 
 private:
     Director();
+    void applySceneChanges();
+    void startTransition(Scene* from, float fadeSeconds);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

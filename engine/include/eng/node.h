@@ -161,6 +161,8 @@ public:
 
     // Class name for queries and traces (screens set their own).
     virtual const char* className() const { return "Node"; }
+    // The image file a node shows (sprites override it); empty for nodes without an image.
+    virtual std::string_view imageFileName() const { return {}; }
 
     // Called when the node joins or leaves a scene on the stack (recursively).
     virtual void onEnter();
@@ -173,6 +175,7 @@ public:
     void sortChildrenIfNeeded() const;
 
 private:
+    friend class Director;
     void detachFromParent(bool cleanup);
     void cleanup();
 

@@ -24,8 +24,10 @@ public:
     // Shows only part of the texture (pixels, origin top-left of the image).
     void setTextureRect(const Rect& pixels);
     Texture* getTexture() const { return texture_.get(); }
-    // The file the image came from ("" for empty sprites or in-memory textures).
+    // The file the image came from ("" for in-memory textures and sprites made empty). A sprite
+    // whose file is missing keeps the name it was asked to show, so it can still be found by it.
     const std::string& getImageFile() const { return file_; }
+    std::string_view imageFileName() const override { return file_; }
     void setFlippedX(bool f) { flippedX_ = f; }
     bool isFlippedX() const { return flippedX_; }
 

@@ -1,0 +1,27 @@
+// The florimbo program: the game in a window, or headless for tests, tools and people.
+#include <cstdio>
+#include <string>
+
+#include "eng/log.h"
+#include "options.h"
+#include "runner.h"
+
+int main(int argc, char** argv) {
+    app::Options o;
+    std::string err;
+    if (!app::parseOptions(argc, argv, o, err)) {
+        std::fprintf(stderr, "florimbo: %s\n%s", err.c_str(), app::usageText());
+        return 2;
+    }
+    if (o.help) {
+        std::fputs(app::usageText(), stdout);
+        return 0;
+    }
+    if (!o.headless && !o.script) {
+        const int rc = app::runWindow(o);
+        if (rc >= 0) return rc;
+    } else if (!o.headless && o.script) {
+        eng::log(eng::LogPriority::Info, "florimbo", "scripts run headless");
+    }
+    return app::runHeadless(o);
+}

@@ -1,0 +1,173 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#ifndef FLORIMBO_DEFAULT_ASSETS
+#define FLORIMBO_DEFAULT_ASSETS "assets"
+#endif
+
+namespace app {
+
+namespace {
+
+bool toDouble(std::string_view s, double& out) {
+    std::string t(s);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(t.c_str(), &end);
+    if (t.empty() || end != t.c_str() + t.size() || errno != 0 || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool toInt(std::string_view s, long long lo, long long hi, long long& out) {
+    std::string t(s);
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (t.empty() || end != t.c_str() + t.size() || errno != 0 || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool toSize(std::string_view s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string_view::npos) return false;
+    long long a, b;
+    if (!toInt(s.substr(0, x), 1, 16384, a) || !toInt(s.substr(x + 1), 1, 16384, b)) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: florimbo [options]\n"
+           "  --headless              run without a window (also when there is no display)\n"
+           "  --size WxH              surface pixels (default 768x1024; the window fits the screen)\n"
+           "  --landscape             a 1024x768 surface\n"
+           "  --script FILE           headless commands, one a line (wait, tap, press, move, release,\n"
+           "                          drag, key back, background, foreground, screenshot)\n"
+           "  --seconds S             run S seconds of virtual time (after the script)\n"
+           "  --trace FILE            JSON-lines trace of scene changes, sounds, host calls, store writes\n"
+           "  --start NAME            first screen by class name; 'demo' runs the engine demo scene\n"
+           "  --character N           chosen character (1..3) before the first scene\n"
+           "  --level N               current level (1..10) before the first scene\n"
+           "  --seed N                seed of the shared random generator\n"
+           "  --data-dir DIR          where the save file lives\n"
+           "  --assets DIR            the asset folder (default " FLORIMBO_DEFAULT_ASSETS
+           ")\n"
+           "  --mute                  no sound output\n"
+           "  --platform android|desktop   the platform the engine reports (default android)\n"
+           "  --ad-interstitial-after S    desktop ad stand-in: interstitial closes after S seconds\n"
+           "  --ad-icon yes|no        desktop ad stand-in: whether the icon ad loads\n"
+           "  --ad-banner-height PX   desktop ad stand-in: banner height in pixels\n"
+           "  --ad-overlay            draw the ad stand-ins' rectangles\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    o.assets = FLORIMBO_DEFAULT_ASSETS;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        auto bad = [&](std::string_view v) {
+            error = "bad value for " + std::string(a) + ": '" + std::string(v) + "'";
+            return false;
+        };
+        std::string_view v;
+        long long n = 0;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--landscape") {
+            o.landscape = true;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--ad-overlay") {
+            o.adOverlay = true;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!toSize(v, o.width, o.height)) return bad(v);
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            o.script = std::string(v);
+        } else if (a == "--trace") {
+            if (!value(v)) return false;
+            o.trace = std::string(v);
+        } else if (a == "--seconds") {
+            if (!value(v)) return false;
+            double s;
+            if (!toDouble(v, s) || s < 0) return bad(v);
+            o.seconds = s;
+        } else if (a == "--start") {
+            if (!value(v)) return false;
+            o.start = std::string(v);
+        } else if (a == "--character") {
+            if (!value(v)) return false;
+            if (!toInt(v, 1, 3, n)) return bad(v);
+            o.character = int(n);
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            if (!toInt(v, 1, 10, n)) return bad(v);
+            o.level = int(n);
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!toInt(v, 0, (1LL << 62), n)) return bad(v);
+            o.seed = static_cast<unsigned long long>(n);
+        } else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            o.dataDir = std::string(v);
+        } else if (a == "--assets") {
+            if (!value(v)) return false;
+            o.assets = std::string(v);
+        } else if (a == "--platform") {
+            if (!value(v)) return false;
+            if (v == "android")
+                o.platform = eng::Platform::Android;
+            else if (v == "desktop")
+                o.platform = eng::Platform::Desktop;
+            else
+                return bad(v);
+        } else if (a == "--ad-interstitial-after") {
+            if (!value(v)) return false;
+            double s;
+            if (!toDouble(v, s) || s < 0) return bad(v);
+            o.adInterstitialAfter = s;
+        } else if (a == "--ad-icon") {
+            if (!value(v)) return false;
+            if (v == "yes")
+                o.adIcon = true;
+            else if (v == "no")
+                o.adIcon = false;
+            else
+                return bad(v);
+        } else if (a == "--ad-banner-height") {
+            if (!value(v)) return false;
+            if (!toInt(v, 0, 4096, n)) return bad(v);
+            o.adBannerHeight = int(n);
+        } else {
+            error = "unknown option '" + std::string(a) + "'";
+            return false;
+        }
+    }
+    o.sizeGiven = o.width != 0;
+    if (!o.sizeGiven) {
+        o.width = o.landscape ? 1024 : 768;
+        o.height = o.landscape ? 768 : 1024;
+    }
+    return true;
+}
+
+}  // namespace app

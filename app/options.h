@@ -1,0 +1,39 @@
+// Command-line options of the florimbo program (window and headless alike).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "eng/director.h"
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    bool landscape = false;
+    int width = 0, height = 0;  // surface pixels (filled with the default when not given)
+    bool sizeGiven = false;
+    std::optional<std::string> script;
+    std::optional<std::string> trace;
+    std::optional<double> seconds;
+    std::string start;  // screen class name, "demo" for the engine demo, empty for the normal start
+    int character = 0;
+    int level = 0;
+    std::optional<unsigned long long> seed;
+    std::string dataDir;
+    std::string assets;
+    bool mute = false;
+    eng::Platform platform = eng::Platform::Android;
+    // Desktop stand-ins for the ad network.
+    double adInterstitialAfter = 3.0;
+    bool adIcon = true;
+    int adBannerHeight = 0;
+    bool adOverlay = false;
+    bool help = false;
+};
+
+// Fills `out`; on a bad option answers false with a message naming it in `error`.
+bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* usageText();
+
+}  // namespace app

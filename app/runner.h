@@ -1,0 +1,34 @@
+// The two ways the program runs: in a window, or headless in virtual time.
+#pragma once
+
+#include "options.h"
+
+struct SDL_Renderer;
+
+namespace eng {
+class Program;
+}
+
+namespace app {
+
+// Services (assets, trace, store, audio, random, platform) set up from the options; false with
+// a message on stderr when the trace file cannot be opened.
+bool setUpServices(const Options& o);
+void tearDownServices();
+
+// Runs the first scene: the game's start sequence, or the engine demo with `--start demo` or
+// when the game module offers no program. Answers the program (null for the demo).
+eng::Program* launch(const Options& o);
+
+// Exit codes: 0 done, 2 bad script.
+int runHeadless(const Options& o);
+// Answers -1 when no window can be opened (the caller then runs headless).
+int runWindow(const Options& o);
+
+// The desktop ad stand-ins' boxes over the picture, with --ad-overlay.
+void drawHostOverlay(SDL_Renderer* r, const Options& o);
+
+// Emits the trace's "end" event once.
+void reportEnd();
+
+}  // namespace app

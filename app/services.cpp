@@ -1,0 +1,100 @@
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "demo_scene.h"
+#include "eng/assets.h"
+#include "eng/audio.h"
+#include "eng/director.h"
+#include "eng/log.h"
+#include "eng/random.h"
+#include "eng/store.h"
+#include "eng/trace.h"
+#include "florimbo.h"
+#include "runner.h"
+
+#if __has_include("bridge/desktop_host.h")
+#include "bridge/desktop_host.h"
+#define FLORIMBO_HAS_DESKTOP_HOST 1
+#endif
+
+namespace app {
+
+bool setUpServices(const Options& o) {
+    eng::Assets::setRoot(o.assets);
+    if (o.trace && !eng::Trace::get().open(*o.trace)) {
+        std::fprintf(stderr, "florimbo: cannot write the trace file %s\n", o.trace->c_str());
+        return false;
+    }
+    if (o.seed) eng::Random::shared().seed(*o.seed);
+    eng::Store::get().open(o.dataDir.empty() ? eng::Store::defaultDataDir("Florimbo") : o.dataDir);
+    eng::Audio::get().init(o.mute);
+#ifdef FLORIMBO_HAS_DESKTOP_HOST
+    DesktopHostOptions host;
+    host.interstitialAfter = o.adInterstitialAfter;
+    host.iconLoaded = o.adIcon;
+    host.bannerHeight = o.adBannerHeight;
+    installDesktopHost(host);
+#endif
+    return true;
+}
+
+void drawHostOverlay(SDL_Renderer* r, const Options& o) {
+#ifdef FLORIMBO_HAS_DESKTOP_HOST
+    if (!o.adOverlay || !r) return;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    for (const HostOverlayBox& b : desktopHostOverlay()) {
+        if (b.w <= 0 || b.h <= 0) continue;
+        const SDL_Rect rc{b.x, b.y, b.w, b.h};
+        SDL_SetRenderDrawColor(r, 90, 90, 90, 170);
+        SDL_RenderFillRect(r, &rc);
+        SDL_SetRenderDrawColor(r, 255, 255, 255, 230);
+        SDL_RenderDrawRect(r, &rc);
+    }
+#else
+    (void)r;
+    (void)o;
+#endif
+}
+
+void tearDownServices() {
+    eng::Director::get().reset();
+    // Before the services go: the application's destructor still stops and releases sounds.
+    florimbo::destroyApplication();
+    eng::Audio::get().shutdown();
+    eng::Trace::get().close();
+}
+
+void reportEnd() {
+    auto& tr = eng::Trace::get();
+    for (const std::string& l : tr.lines())
+        if (l.find("\"ev\":\"end\"") != std::string::npos) return;
+    tr.emit("end");
+}
+
+eng::Program* launch(const Options& o) {
+    eng::Director& d = eng::Director::get();
+    d.setPlatform(o.platform);
+    d.setWindowTitle("Florimbo");
+    eng::Program* program = nullptr;
+    if (o.start != "demo") {
+        florimbo::StartOptions so;
+        so.startScreen = o.start;
+        so.character = o.character;
+        so.level = o.level;
+        program = florimbo::nativeMain(so);
+    }
+    if (program) {
+        if (!program->onLaunch()) eng::log(eng::LogPriority::Error, "florimbo", "the game did not launch");
+        return program;
+    }
+    if (o.start != "demo")
+        eng::log(eng::LogPriority::Info, "florimbo", "no game program; running the engine demo");
+    // The demo sets its own design size like the game does: by the surface's orientation.
+    const eng::Size s = d.getSurfaceSize();
+    d.setDesignSize(s.width > s.height ? eng::Size(1024, 768) : eng::Size(768, 1024));
+    d.runWithScene(createDemoScene());
+    return nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,206 @@
+// 2,000 rotated, scaled, semi-transparent sprites from 4 textures on a 768 x 1024 surface:
+// the engine's batched renderer against one plain SDL_RenderCopyEx per sprite, same picture.
+//
+// FLORIMBO_BENCH_RENDERER picks the SDL renderer: "opengl" (a window; run under xvfb-run -a),
+// "software" (a window with SDL's software renderer) or "offscreen" (a software surface, no
+// display needed). Default: opengl when a display is there, offscreen otherwise.
+// The program prints "ratio ours/plain" at the end: below 1.0 means the engine is faster.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "eng/director.h"
+#include "eng/headless.h"
+#include "eng/sdl_renderer.h"
+#include "eng/sprite.h"
+#include "eng/texture.h"
+
+namespace {
+
+constexpr int kW = 768, kH = 1024, kSprites = 2000, kTextures = 4, kTexSize = 64;
+
+struct SpriteSpec {
+    int tex;
+    float x, y, scale, rotation;
+    uint8_t opacity;
+};
+
+struct Bench {
+    std::string mode;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<eng::SdlRenderer> ours;
+    std::unique_ptr<eng::HeadlessDriver> driver;
+    std::vector<eng::Ref<eng::Texture>> textures;
+    std::vector<SDL_Texture*> plainTextures;
+    std::vector<SpriteSpec> specs;
+    eng::Ref<eng::Node> root;
+    double oursSeconds = 0, plainSeconds = 0;
+    long oursIters = 0, plainIters = 0;
+
+    bool setUp() {
+        const char* env = std::getenv("FLORIMBO_BENCH_RENDERER");
+        const char* display = std::getenv("DISPLAY");
+        mode = env ? env : (display && *display ? "opengl" : "offscreen");
+        driver = std::make_unique<eng::HeadlessDriver>(eng::Size(kW, kH));
+        eng::Director::get().setDesignSize(eng::Size(kW, kH));
+        if (mode == "offscreen") {
+            ours = eng::SdlRenderer::createOffscreen(kW, kH);
+            if (!ours) return false;
+            sdl = ours->sdl();
+        } else {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+                std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+                return false;
+            }
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, mode.c_str());
+            SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+            window = SDL_CreateWindow("render bench", 0, 0, kW, kH, mode == "opengl" ? SDL_WINDOW_OPENGL : 0);
+            if (!window) return false;
+            sdl = SDL_CreateRenderer(window, -1,
+                                     mode == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+            if (!sdl) {
+                std::fprintf(stderr, "no %s renderer: %s\n", mode.c_str(), SDL_GetError());
+                return false;
+            }
+            ours = std::make_unique<eng::SdlRenderer>(sdl);
+        }
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(sdl, &info);
+        std::fprintf(stderr, "renderer: %s (%s)\n", info.name, mode.c_str());
+
+        // Four soft discs of different colours.
+        const uint8_t colours[kTextures][3] = {{240, 90, 80}, {90, 200, 110}, {90, 120, 240}, {240, 210, 70}};
+        for (int t = 0; t < kTextures; ++t) {
+            std::vector<uint8_t> px(kTexSize * kTexSize * 4);
+            for (int y = 0; y < kTexSize; ++y)
+                for (int x = 0; x < kTexSize; ++x) {
+                    const float d = std::hypot(x - 31.5f, y - 31.5f);
+                    uint8_t* p = &px[size_t(y * kTexSize + x) * 4];
+                    p[0] = colours[t][0];
+                    p[1] = colours[t][1];
+                    p[2] = uint8_t(colours[t][2] * (x < 32 ? 1.f : 0.6f));  // asymmetric: rotation shows
+                    p[3] = uint8_t(std::clamp(32.f - d, 0.f, 1.f) * 255);
+                }
+            textures.push_back(eng::make<eng::Texture>("bench" + std::to_string(t), kTexSize, kTexSize, px));
+            SDL_Texture* st =
+                SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kTexSize, kTexSize);
+            SDL_UpdateTexture(st, nullptr, px.data(), kTexSize * 4);
+            SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(st, SDL_ScaleModeLinear);
+            plainTextures.push_back(st);
+        }
+        // Sprites grouped by texture, as a scene's many copies of one image usually are.
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> ux(0, kW), uy(0, kH), us(0.5f, 1.5f), ur(0, 360);
+        std::uniform_int_distribution<int> uo(60, 220);
+        for (int i = 0; i < kSprites; ++i)
+            specs.push_back({i * kTextures / kSprites, ux(rng), uy(rng), us(rng), ur(rng), uint8_t(uo(rng))});
+        root = eng::Node::create();
+        for (const SpriteSpec& s : specs) {
+            auto sp = eng::Sprite::createWithTexture(textures[size_t(s.tex)].get());
+            sp->setPosition(s.x, s.y);
+            sp->setScale(s.scale);
+            sp->setRotation(s.rotation);
+            sp->setOpacity(s.opacity);
+            root->addChild(sp);
+        }
+        return true;
+    }
+
+    // Both sides end the same way: present (window) and read one pixel back, so queued GPU
+    // work is counted.
+    void finish() {
+        if (window) SDL_RenderPresent(sdl);
+        uint32_t px;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
+    }
+
+    void drawOurs() {
+        ours->beginFrame({0, 0, 0, 255});
+        root->visit(*ours, eng::Affine::identity());
+        ours->endFrame();
+        finish();
+    }
+
+    void drawPlain() {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        for (const SpriteSpec& s : specs) {
+            SDL_Texture* t = plainTextures[size_t(s.tex)];
+            const float size = kTexSize * s.scale;
+            const SDL_FRect dst{s.x - size / 2, (kH - s.y) - size / 2, size, size};
+            SDL_SetTextureAlphaMod(t, s.opacity);
+            SDL_RenderCopyExF(sdl, t, nullptr, &dst, s.rotation, nullptr, SDL_FLIP_NONE);
+        }
+        finish();
+    }
+
+    void tearDown() {
+        root = nullptr;
+        for (SDL_Texture* t : plainTextures) SDL_DestroyTexture(t);
+        plainTextures.clear();
+        ours.reset();
+        textures.clear();
+        driver.reset();
+        if (window) {
+            SDL_DestroyRenderer(sdl);
+            SDL_DestroyWindow(window);
+        }
+    }
+};
+
+Bench* g = nullptr;
+
+void timed(benchmark::State& state, bool engineSide) {
+    if (!g) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    auto draw = [engineSide] { engineSide ? g->drawOurs() : g->drawPlain(); };
+    double& seconds = engineSide ? g->oursSeconds : g->plainSeconds;
+    long& iters = engineSide ? g->oursIters : g->plainIters;
+    draw();  // warm-up: uploads, first-use costs
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        draw();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++iters;
+    }
+    state.counters["sprites"] = kSprites;
+    if (engineSide) state.counters["draw_calls"] = g->ours->drawCalls();
+}
+
+void BM_EngineRenderer(benchmark::State& state) { timed(state, true); }
+BENCHMARK(BM_EngineRenderer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_PlainRenderCopyEx(benchmark::State& state) { timed(state, false); }
+BENCHMARK(BM_PlainRenderCopyEx)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Bench b;
+    if (b.setUp()) g = &b;
+    benchmark::RunSpecifiedBenchmarks();
+    if (g && b.oursIters > 0 && b.plainIters > 0) {
+        const double ours = b.oursSeconds / double(b.oursIters),
+                     plain = b.plainSeconds / double(b.plainIters);
+        std::printf("ratio ours/plain (%s): %.3f  (ours %.3f ms, plain %.3f ms per frame)\n", b.mode.c_str(),
+                    ours / plain, ours * 1e3, plain * 1e3);
+    }
+    b.tearDown();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,79 @@
+// The SDL2 renderer: nodes' quads as textured triangles through SDL_RenderGeometry, batched by
+// texture. The same class draws into a window's renderer or into an off-screen software surface.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eng/renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace eng {
+
+class SdlRenderer : public Renderer {
+public:
+    // Draws through an existing SDL renderer (a window's); does not own it.
+    explicit SdlRenderer(SDL_Renderer* target);
+    // An off-screen software surface of w x h pixels, owned by the renderer; null on failure.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int w, int h);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears to the colour and resets the clip stack; call before drawing a frame.
+    void beginFrame(Color4B clear = {0, 0, 0, 255});
+    // Sends the pending batch; call after drawing a frame (before presenting or reading pixels).
+    void endFrame();
+    // Clears, draws the director's current picture and flushes.
+    void drawDirectorFrame(Color4B clear = {0, 0, 0, 255});
+
+    void drawQuad(const Texture* tex, const Vertex v[4]) override;
+    void drawTriangles(const Texture* tex, const Vertex* v, int count, const int* indices,
+                       int indexCount) override;
+    void pushClip(const Rect& world) override;
+    void popClip() override;
+    void fillScreen(Color4B c) override;
+
+    // Output size in pixels.
+    int width() const;
+    int height() const;
+    // Off-screen only: the surface (RGBA, rows top to bottom) and saving it as PNG.
+    SDL_Surface* surface() const { return surface_; }
+    bool savePng(const std::string& path);
+    // Off-screen only: the pixel at (x, y), origin top-left, as RGBA.
+    Color4B pixel(int x, int y) const;
+
+    // Draw calls sent since the last beginFrame (one per flushed batch), for tests and benches.
+    int drawCalls() const { return drawCalls_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+    // Engine internal: a texture with a copy on this renderer is going away.
+    void forgetUpload(const Texture* tex);
+
+private:
+    struct ClipPx {
+        int x, y, w, h;
+    };
+    void flush();
+    SDL_Texture* upload(const Texture* tex);
+    void applyClip();
+    void toPixels(Vec2 world, float& px, float& py) const;
+    void refreshScale();
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // owned when off-screen
+    bool ownsRenderer_ = false;
+    bool software_ = false;
+    const Texture* batchTex_ = nullptr;
+    bool batchOpen_ = false;
+    struct Batch;
+    std::unique_ptr<Batch> batch_;
+    std::vector<ClipPx> clips_;
+    float sx_ = 1.f, sy_ = 1.f, outH_ = 0.f;
+    int drawCalls_ = 0;
+};
+
+}  // namespace eng

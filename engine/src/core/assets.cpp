@@ -1,0 +1,109 @@
+// Asset names are relative paths inside the asset folder; anything that could leave it is refused.
+#include "eng/assets.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "eng/log.h"
+#include "eng/trace.h"
+
+namespace eng {
+
+namespace {
+
+std::string& rootDir() {
+    static std::string r;
+    return r;
+}
+
+std::set<std::string, std::less<>>& reported() {
+    static std::set<std::string, std::less<>> s;
+    return s;
+}
+
+}  // namespace
+
+void Assets::setRoot(std::string dir) { rootDir() = std::move(dir); }
+
+const std::string& Assets::root() { return rootDir(); }
+
+std::optional<std::string> Assets::resolve(std::string_view name) {
+    if (name.empty() || name.front() == '/') return std::nullopt;
+    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return std::nullopt;
+        start = end + 1;
+    }
+    const std::string& r = rootDir();
+    if (r.empty()) return std::string(name);
+    std::string full = r;
+    if (full.back() != '/') full += '/';
+    full += name;
+    return full;
+}
+
+bool Assets::exists(std::string_view name) {
+    auto p = resolve(name);
+    if (!p) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(*p, ec);
+}
+
+std::optional<std::vector<unsigned char>> Assets::read(std::string_view name, size_t maxBytes) {
+    auto p = resolve(name);
+    if (!p) {
+        reportError(name, "name leaves the asset folder");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*p, ec)) {
+        reportError(name, "missing");
+        return std::nullopt;
+    }
+    std::FILE* f = std::fopen(p->c_str(), "rb");
+    if (!f) {
+        reportError(name, "cannot open");
+        return std::nullopt;
+    }
+    std::vector<unsigned char> data;
+    unsigned char buf[65536];
+    bool tooBig = false;
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (data.size() + n > maxBytes) {
+            tooBig = true;
+            break;
+        }
+        data.insert(data.end(), buf, buf + n);
+    }
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (tooBig) {
+        reportError(name, "too large");
+        return std::nullopt;
+    }
+    if (failed) {
+        reportError(name, "read error");
+        return std::nullopt;
+    }
+    return data;
+}
+
+void Assets::reportError(std::string_view name, std::string_view why) {
+    if (!reported().emplace(name).second) return;
+    std::string msg = "cannot read asset \"";
+    msg += name;
+    msg += "\": ";
+    msg += why;
+    log(LogPriority::Warn, "assets", msg);
+    Trace::get().emit("asset-error", {{"file", jsonString(name)}});
+}
+
+void Assets::forgetReported() { reported().clear(); }
+
+}  // namespace eng

@@ -1,0 +1,344 @@
+#include "eng/label.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "eng/assets.h"
+#include "eng/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/";
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+bool fileReadable(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
+// Open fonts by (file, point size). Never closed: fonts are few and live for the whole run, and
+// keeping them past static destruction avoids closing them after the font library is gone.
+std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
+    static auto* m = new std::map<std::pair<std::string, int>, TTF_Font*>;
+    return *m;
+}
+
+TTF_Font* openFont(const std::string& path, int pt) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        logf(LogPriority::Error, kEngineTag, "font library: %s", TTF_GetError());
+        return nullptr;
+    }
+    auto key = std::make_pair(path, pt);
+    auto& m = fonts();
+    if (auto it = m.find(key); it != m.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), pt);
+    if (f) m.emplace(key, f);
+    return f;
+}
+
+// A named system font: the DejaVu family by style words in the name, DejaVu Sans otherwise.
+std::string systemFontPath(std::string_view name) {
+    std::string n;
+    for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
+    const bool bold = n.find("bold") != std::string::npos;
+    std::string file = "dejavu/DejaVuSans";
+    if (n.find("mono") != std::string::npos || n.find("courier") != std::string::npos)
+        file = "dejavu/DejaVuSansMono";
+    else if (n.find("serif") != std::string::npos && n.find("sans") == std::string::npos)
+        file = "dejavu/DejaVuSerif";
+    if (bold) file += "-Bold";
+    return std::string(kFontDir) + file + ".ttf";
+}
+
+struct Mask {
+    int w = 0, h = 0;
+    std::vector<float> a;
+    Mask(int w_, int h_) : w(w_), h(h_), a(size_t(w_) * size_t(h_), 0.f) {}
+    float& at(int x, int y) { return a[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+// Adds a rendered glyph surface's coverage into the mask at (ox, oy).
+void stamp(Mask& m, SDL_Surface* s, int ox, int oy) {
+    if (!s) return;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!c) return;
+    SDL_LockSurface(c);
+    for (int y = 0; y < c->h; ++y) {
+        const int ty = oy + y;
+        if (ty < 0 || ty >= m.h) continue;
+        const auto* row = static_cast<const uint8_t*>(c->pixels) + size_t(y) * size_t(c->pitch);
+        for (int x = 0; x < c->w; ++x) {
+            const int tx = ox + x;
+            if (tx < 0 || tx >= m.w) continue;
+            float& d = m.at(tx, ty);
+            d = std::max(d, row[size_t(x) * 4 + 3] / 255.f);
+        }
+    }
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+}
+
+// Three box passes approximate a gaussian.
+void blur(Mask& m, int radius) {
+    if (radius <= 0) return;
+    std::vector<float> tmp(m.a.size());
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < m.h; ++y) {
+            float sum = 0.f;
+            for (int x = -radius; x <= radius; ++x) sum += (x >= 0 && x < m.w) ? m.at(x, y) : 0.f;
+            for (int x = 0; x < m.w; ++x) {
+                tmp[size_t(y) * size_t(m.w) + size_t(x)] = sum / float(2 * radius + 1);
+                const int out = x - radius, in = x + radius + 1;
+                if (out >= 0) sum -= m.at(out, y);
+                if (in < m.w) sum += m.at(in, y);
+            }
+        }
+        for (int x = 0; x < m.w; ++x) {
+            float sum = 0.f;
+            for (int y = -radius; y <= radius; ++y)
+                sum += (y >= 0 && y < m.h) ? tmp[size_t(y) * size_t(m.w) + size_t(x)] : 0.f;
+            for (int y = 0; y < m.h; ++y) {
+                m.at(x, y) = sum / float(2 * radius + 1);
+                const int out = y - radius, in = y + radius + 1;
+                if (out >= 0) sum -= tmp[size_t(out) * size_t(m.w) + size_t(x)];
+                if (in < m.h) sum += tmp[size_t(in) * size_t(m.w) + size_t(x)];
+            }
+        }
+    }
+}
+
+// Straight-alpha "over" of colour c with coverage from the mask (shifted by dx, dy) into rgba.
+void composite(std::vector<float>& rgba, int w, int h, const Mask& m, Color4B c, int dx, int dy,
+               float gain = 1.f) {
+    const float cr = c.r / 255.f, cg = c.g / 255.f, cb = c.b / 255.f, ca = c.a / 255.f;
+    for (int y = 0; y < h; ++y) {
+        const int sy = y - dy;
+        if (sy < 0 || sy >= m.h) continue;
+        for (int x = 0; x < w; ++x) {
+            const int sx = x - dx;
+            if (sx < 0 || sx >= m.w) continue;
+            const float sa = std::min(1.f, m.a[size_t(sy) * size_t(m.w) + size_t(sx)] * gain) * ca;
+            if (sa <= 0.f) continue;
+            float* d = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4u];
+            const float da = d[3];
+            const float oa = sa + da * (1.f - sa);
+            d[0] = (cr * sa + d[0] * da * (1.f - sa)) / oa;
+            d[1] = (cg * sa + d[1] * da * (1.f - sa)) / oa;
+            d[2] = (cb * sa + d[2] * da * (1.f - sa)) / oa;
+            d[3] = oa;
+        }
+    }
+}
+
+// Splits on line breaks and, with a width, wraps at spaces.
+std::vector<std::string> layoutLines(TTF_Font* f, const std::string& text, int wrapWidth) {
+    std::vector<std::string> out;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (wrapWidth <= 0) {
+            out.push_back(line);
+            continue;
+        }
+        std::string cur;
+        std::istringstream words(line);
+        for (std::string w; words >> w;) {
+            std::string trial = cur.empty() ? w : cur + " " + w;
+            int tw = 0, th = 0;
+            TTF_SizeUTF8(f, trial.c_str(), &tw, &th);
+            if (tw > wrapWidth && !cur.empty()) {
+                out.push_back(cur);
+                cur = w;
+            } else {
+                cur = std::move(trial);
+            }
+        }
+        out.push_back(cur);
+    }
+    if (!text.empty() && text.back() == '\n') out.push_back("");
+    return out;
+}
+
+}  // namespace
+
+Label::Label() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Label::~Label() = default;
+
+Ref<Label> Label::createWithTTF(std::string_view text, std::string_view fontFile, float size, Size dimensions,
+                                HAlign h, VAlign v) {
+    Ref<Label> l = make<Label>();
+    l->text_ = std::string(text);
+    l->font_ = std::string(fontFile);
+    l->size_ = size;
+    l->dims_ = dimensions;
+    l->h_ = h;
+    l->v_ = v;
+    l->rebuild();
+    return l;
+}
+
+Ref<Label> Label::createWithSystemFont(std::string_view text, std::string_view fontName, float size,
+                                       Size dimensions, HAlign h, VAlign v) {
+    Ref<Label> l = make<Label>();
+    l->text_ = std::string(text);
+    l->font_ = std::string(fontName);
+    l->systemFont_ = true;
+    l->size_ = size;
+    l->dims_ = dimensions;
+    l->h_ = h;
+    l->v_ = v;
+    l->rebuild();
+    return l;
+}
+
+void Label::setString(std::string_view text) {
+    if (text == text_) return;
+    text_ = std::string(text);
+    rebuild();
+}
+
+void Label::setTextColor(Color4B c) {
+    textColor_ = c;
+    rebuild();
+}
+
+void Label::enableOutline(Color4B c, int width) {
+    outlineColor_ = c;
+    outlineWidth_ = std::clamp(width, 0, 64);
+    rebuild();
+}
+
+void Label::enableGlow(Color4B c) {
+    glow_ = true;
+    glowColor_ = c;
+    rebuild();
+}
+
+void Label::enableShadow(Color4B c, Vec2 offset, int blur) {
+    shadow_ = true;
+    shadowColor_ = c;
+    auto clampOff = [](float f) { return std::isfinite(f) ? std::clamp(f, -256.f, 256.f) : 0.f; };
+    shadowOffset_ = Vec2(clampOff(offset.x), clampOff(offset.y));
+    shadowBlur_ = std::clamp(blur, 0, 64);
+    rebuild();
+}
+
+void Label::setAlignment(HAlign h) {
+    h_ = h;
+    rebuild();
+}
+
+void Label::rebuild() {
+    const int pt = std::isfinite(size_) ? std::clamp(int(std::lround(size_)), 1, 512) : 12;
+    std::string path;
+    if (systemFont_) {
+        // A font file of that name in the assets wins over the system's.
+        if (Assets::exists(font_)) path = Assets::resolve(font_).value_or("");
+        if (path.empty()) path = systemFontPath(font_);
+    } else if (auto p = Assets::resolve(font_); p && fileReadable(*p)) {
+        path = *p;
+    } else {
+        Assets::reportError(font_, "font not found; using the default font");
+    }
+    TTF_Font* f = path.empty() ? nullptr : openFont(path, pt);
+    if (!f) {
+        if (!path.empty())
+            logf(LogPriority::Warn, kEngineTag, "font %s unusable (%s); using the default font", path.c_str(),
+                 TTF_GetError());
+        f = openFont(kDefaultFont, pt);
+    }
+    if (!f) {
+        logf(LogPriority::Error, kEngineTag, "no usable font for label \"%s\"", text_.c_str());
+        setTexture(nullptr);
+        setContentSize(dims_);
+        return;
+    }
+
+    const std::vector<std::string> lines = layoutLines(f, text_, int(dims_.width));
+    const int skip = std::max(1, TTF_FontLineSkip(f));
+    const int fh = std::max(1, TTF_FontHeight(f));
+    int textW = 0;
+    std::vector<int> widths;
+    for (const std::string& l : lines) {
+        int w = 0, h = 0;
+        if (!l.empty()) TTF_SizeUTF8(f, l.c_str(), &w, &h);
+        widths.push_back(w);
+        textW = std::max(textW, w);
+    }
+    const int textH = lines.empty() ? 0 : skip * int(lines.size() - 1) + fh;
+    if (text_.empty() || textW <= 0) {
+        setTexture(nullptr);
+        setContentSize(dims_);
+        return;
+    }
+    const int boxW = dims_.width > 0 ? std::max(textW, int(dims_.width)) : textW;
+    const int boxH = dims_.height > 0 ? std::max(textH, int(dims_.height)) : textH;
+    const int ow = outlineWidth_;
+    const int glowR = glow_ ? std::max(2, pt / 6) : 0;
+    const int shadowX = shadow_ ? int(std::lround(shadowOffset_.x)) : 0;
+    const int shadowY = shadow_ ? -int(std::lround(shadowOffset_.y)) : 0;  // y runs up in the world
+    const int shadowPad = shadow_ ? shadowBlur_ * 2 + std::max(std::abs(shadowX), std::abs(shadowY)) : 0;
+    const int pad = ow + std::max(glowR * 2, shadowPad);
+    const int W = boxW + 2 * pad, H = boxH + 2 * pad;
+    if (size_t(W) * size_t(H) > (size_t(1) << 26)) {
+        logf(LogPriority::Warn, kEngineTag, "label \"%.32s\" too large to draw", text_.c_str());
+        setTexture(nullptr);
+        return;
+    }
+    const int top = dims_.height > 0 && v_ != VAlign::Top
+                        ? (v_ == VAlign::Center ? (boxH - textH) / 2 : boxH - textH)
+                        : 0;
+
+    Mask fill(W, H), outline(W, H);
+    const SDL_Color white{255, 255, 255, 255};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const int lx = h_ == HAlign::Left     ? 0
+                       : h_ == HAlign::Center ? (boxW - widths[i]) / 2
+                                              : boxW - widths[i];
+        const int x = pad + lx, y = pad + top + skip * int(i);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, lines[i].c_str(), white);
+        stamp(fill, s, x, y);
+        if (s) SDL_FreeSurface(s);
+        if (ow > 0) {
+            TTF_SetFontOutline(f, ow);
+            SDL_Surface* o = TTF_RenderUTF8_Blended(f, lines[i].c_str(), white);
+            TTF_SetFontOutline(f, 0);
+            stamp(outline, o, x - ow, y - ow);
+            if (o) SDL_FreeSurface(o);
+        }
+    }
+
+    std::vector<float> rgba(size_t(W) * size_t(H) * 4u, 0.f);
+    const Mask& body = ow > 0 ? outline : fill;
+    if (shadow_) {
+        Mask sh = body;
+        blur(sh, shadowBlur_);
+        composite(rgba, W, H, sh, shadowColor_, shadowX, shadowY);
+    }
+    if (glow_) {
+        Mask g = body;
+        blur(g, glowR);
+        composite(rgba, W, H, g, glowColor_, 0, 0, 2.f);
+    }
+    if (ow > 0) composite(rgba, W, H, outline, outlineColor_, 0, 0);
+    composite(rgba, W, H, fill, textColor_, 0, 0);
+
+    std::vector<uint8_t> px(rgba.size());
+    for (size_t i = 0; i < rgba.size(); ++i)
+        px[i] = uint8_t(std::lround(std::clamp(rgba[i], 0.f, 1.f) * 255.f));
+    setTexture(make<Texture>("label", W, H, std::move(px)).get());
+}
+
+}  // namespace eng

@@ -1,0 +1,370 @@
+#include "eng/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <utility>
+
+#include "eng/director.h"
+#include "eng/log.h"
+#include "eng/texture.h"
+
+namespace eng {
+
+namespace {
+
+// What a texture keeps of its uploads: one SDL texture per renderer that drew it.
+struct Uploads {
+    std::vector<std::pair<SdlRenderer*, SDL_Texture*>> list;
+};
+
+// Renderers alive, so a dying texture can tell each of them to forget it.
+std::vector<SdlRenderer*>& liveRenderers() {
+    // Never destroyed, so textures dying during static destruction can still look it up.
+    static auto* v = new std::vector<SdlRenderer*>;
+    return *v;
+}
+
+}  // namespace
+
+struct SdlRenderer::Batch {
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> indices;
+    // Textures this renderer has uploaded, to drop their copies when the renderer goes first.
+    std::unordered_set<const Texture*> uploaded;
+    bool clipEmpty = false;
+};
+
+namespace {
+
+void forgetTexture(Texture* tex) {
+    auto* up = static_cast<Uploads*>(tex->backendHandle);
+    if (!up) return;
+    for (auto& [r, t] : up->list) {
+        (void)r;
+        SDL_DestroyTexture(t);
+    }
+    delete up;
+    tex->backendHandle = nullptr;
+}
+
+}  // namespace
+
+// Called from ~Texture: frees the uploaded copies and unregisters the texture from renderers.
+static void onTextureDestroyed(Texture* tex) {
+    auto* up = static_cast<Uploads*>(tex->backendHandle);
+    if (!up) return;
+    for (SdlRenderer* r : liveRenderers()) r->forgetUpload(tex);
+    forgetTexture(tex);
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* target) : renderer_(target), batch_(std::make_unique<Batch>()) {
+    Texture::onDestroy = &onTextureDestroyed;
+    liveRenderers().push_back(this);
+    if (renderer_) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info;
+        software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    batch_->verts.reserve(4096);
+    batch_->indices.reserve(6144);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        logf(LogPriority::Error, kEngineTag, "off-screen surface %dx%d refused", w, h);
+        return nullptr;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        logf(LogPriority::Error, kEngineTag, "off-screen surface: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+    if (!r) {
+        logf(LogPriority::Error, kEngineTag, "software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    auto out = std::make_unique<SdlRenderer>(r);
+    out->surface_ = s;
+    out->ownsRenderer_ = true;
+    return out;
+}
+
+SdlRenderer::~SdlRenderer() {
+    // Drop this renderer's copies from every texture still alive.
+    for (const Texture* t : batch_->uploaded) {
+        auto* up = static_cast<Uploads*>(t->backendHandle);
+        if (!up) continue;
+        auto& l = up->list;
+        for (auto it = l.begin(); it != l.end();) {
+            if (it->first == this) {
+                SDL_DestroyTexture(it->second);
+                it = l.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (l.empty()) {
+            delete up;
+            const_cast<Texture*>(t)->backendHandle = nullptr;
+        }
+    }
+    auto& live = liveRenderers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (ownsRenderer_ && renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void SdlRenderer::forgetUpload(const Texture* tex) { batch_->uploaded.erase(tex); }
+
+int SdlRenderer::width() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderer::height() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void SdlRenderer::refreshScale() {
+    const float w = float(width()), h = float(height());
+    Size design = Director::get().getVisibleSize();
+    if (design.width <= 0.f || design.height <= 0.f) design = Size(w, h);
+    sx_ = design.width > 0.f ? w / design.width : 1.f;
+    sy_ = design.height > 0.f ? h / design.height : 1.f;
+    outH_ = h;
+}
+
+void SdlRenderer::toPixels(Vec2 world, float& px, float& py) const {
+    px = world.x * sx_;
+    py = outH_ - world.y * sy_;
+}
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    if (!renderer_) return;
+    batch_->verts.clear();
+    batch_->indices.clear();
+    batchOpen_ = false;
+    clips_.clear();
+    batch_->clipEmpty = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    refreshScale();
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    drawCalls_ = 0;
+}
+
+void SdlRenderer::endFrame() {
+    flush();
+    if (renderer_) SDL_RenderFlush(renderer_);
+}
+
+void SdlRenderer::drawDirectorFrame(Color4B clear) {
+    beginFrame(clear);
+    Director& d = Director::get();
+    Renderer* prev = d.getRenderer();
+    d.setRenderer(this);
+    d.draw();
+    d.setRenderer(prev);
+    endFrame();
+}
+
+SDL_Texture* SdlRenderer::upload(const Texture* tex) {
+    auto* up = static_cast<Uploads*>(tex->backendHandle);
+    if (up) {
+        for (auto& [r, t] : up->list)
+            if (r == this) return t;
+    }
+    if (tex->width() <= 0 || tex->height() <= 0 ||
+        tex->pixels().size() < size_t(tex->width()) * size_t(tex->height()) * 4u)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       tex->width(), tex->height());
+    if (!t) {
+        logf(LogPriority::Error, kEngineTag, "texture upload of %s (%dx%d): %s", tex->name().c_str(),
+             tex->width(), tex->height(), SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, tex->pixels().data(), tex->width() * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (!up) {
+        up = new Uploads;
+        const_cast<Texture*>(tex)->backendHandle = up;
+    }
+    up->list.emplace_back(this, t);
+    batch_->uploaded.insert(tex);
+    return t;
+}
+
+void SdlRenderer::flush() {
+    if (!batchOpen_) return;
+    batchOpen_ = false;
+    if (batch_->verts.empty() || !renderer_) {
+        batch_->verts.clear();
+        batch_->indices.clear();
+        return;
+    }
+    SDL_Texture* t = batchTex_ ? upload(batchTex_) : nullptr;
+    if (!batchTex_ || t) {
+        SDL_RenderGeometry(renderer_, t, batch_->verts.data(), int(batch_->verts.size()),
+                           batch_->indices.data(), int(batch_->indices.size()));
+        ++drawCalls_;
+    }
+    batch_->verts.clear();
+    batch_->indices.clear();
+}
+
+void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, const int* indices,
+                                int indexCount) {
+    if (!renderer_ || !v || count <= 0 || batch_->clipEmpty) return;
+    if (batchOpen_ && tex != batchTex_) flush();
+    if (!batchOpen_) {
+        refreshScale();
+        batchOpen_ = true;
+        batchTex_ = tex;
+    }
+    auto& verts = batch_->verts;
+    auto& idx = batch_->indices;
+    const int base = int(verts.size());
+    for (int i = 0; i < count; ++i) {
+        SDL_Vertex sv;
+        toPixels(v[i].pos, sv.position.x, sv.position.y);
+        sv.color = SDL_Color{v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a};
+        sv.tex_coord = SDL_FPoint{v[i].uv.x, v[i].uv.y};
+        verts.push_back(sv);
+    }
+    if (indices && indexCount > 0) {
+        for (int i = 0; i < indexCount; ++i) {
+            const int k = indices[i];
+            if (k < 0 || k >= count) {
+                // A bad index would read past the vertices; drop the whole call instead.
+                verts.resize(size_t(base));
+                idx.resize(idx.size() - size_t(i));
+                log(LogPriority::Warn, kEngineTag, "drawTriangles: index out of range, call dropped");
+                return;
+            }
+            idx.push_back(base + k);
+        }
+    } else {
+        for (int i = 0; i + 2 < count; i += 3) {
+            idx.push_back(base + i);
+            idx.push_back(base + i + 1);
+            idx.push_back(base + i + 2);
+        }
+    }
+}
+
+void SdlRenderer::drawQuad(const Texture* tex, const Vertex v[4]) {
+    static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
+    if (software_ && tex) {
+        // SDL's software path turns axis-aligned quads into blits and loses quarter turns on the
+        // way (the image comes out unrotated or mirrored). A quad turned by 90 or 270 degrees is
+        // moved by a fraction of a pixel so it is drawn as triangles.
+        const float ex = (v[1].pos.x - v[0].pos.x) * sx_, ey = (v[1].pos.y - v[0].pos.y) * sy_;
+        if (std::fabs(ex) < 1e-4f && std::fabs(ey) > 1e-4f) {
+            Vertex w[4] = {v[0], v[1], v[2], v[3]};
+            w[1].pos.x += 1.f / (64.f * (sx_ > 0.f ? sx_ : 1.f));
+            drawTriangles(tex, w, 4, kQuad, 6);
+            return;
+        }
+    }
+    drawTriangles(tex, v, 4, kQuad, 6);
+}
+
+void SdlRenderer::applyClip() {
+    batch_->clipEmpty = false;
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const ClipPx& c = clips_.back();
+    if (c.w <= 0 || c.h <= 0) {
+        batch_->clipEmpty = true;  // nothing can show; skip draws rather than rely on an empty clip
+        return;
+    }
+    SDL_Rect r{c.x, c.y, c.w, c.h};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::pushClip(const Rect& world) {
+    if (!renderer_) return;
+    flush();
+    if (!batchOpen_) refreshScale();
+    float x0, y0, x1, y1;
+    toPixels(Vec2(world.minX(), world.maxY()), x0, y0);
+    toPixels(Vec2(world.maxX(), world.minY()), x1, y1);
+    auto clampi = [](float f) { return std::isfinite(f) ? int(std::lround(std::clamp(f, -1e7f, 1e7f))) : 0; };
+    int l = clampi(std::min(x0, x1)), r = clampi(std::max(x0, x1));
+    int t = clampi(std::min(y0, y1)), b = clampi(std::max(y0, y1));
+    if (!clips_.empty()) {
+        const ClipPx& p = clips_.back();
+        l = std::max(l, p.x);
+        t = std::max(t, p.y);
+        r = std::min(r, p.x + p.w);
+        b = std::min(b, p.y + p.h);
+    }
+    clips_.push_back(ClipPx{l, t, std::max(0, r - l), std::max(0, b - t)});
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (!renderer_) return;
+    flush();
+    if (!clips_.empty()) clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::fillScreen(Color4B c) {
+    if (!renderer_) return;
+    flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const float w = float(width()), h = float(height());
+    const SDL_Color col{c.r, c.g, c.b, c.a};
+    SDL_Vertex v[4] = {
+        {{0, 0}, col, {0, 0}}, {{w, 0}, col, {0, 0}}, {{w, h}, col, {0, 0}}, {{0, h}, col, {0, 0}}};
+    const int idx[6] = {0, 1, 2, 2, 3, 0};
+    SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+    ++drawCalls_;
+    applyClip();
+}
+
+Color4B SdlRenderer::pixel(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
+    if (renderer_) SDL_RenderFlush(renderer_);
+    const auto* p =
+        static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch) + size_t(x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+bool SdlRenderer::savePng(const std::string& path) {
+    if (!renderer_) return false;
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* s = surface_;
+    SDL_Surface* owned = nullptr;
+    if (!s) {
+        const int w = width(), h = height();
+        owned = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!owned || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, owned->pixels,
+                                           owned->pitch) != 0) {
+            logf(LogPriority::Error, kEngineTag, "screenshot: %s", SDL_GetError());
+            if (owned) SDL_FreeSurface(owned);
+            return false;
+        }
+        s = owned;
+    }
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) logf(LogPriority::Error, kEngineTag, "cannot write %s: %s", path.c_str(), IMG_GetError());
+    if (owned) SDL_FreeSurface(owned);
+    return ok;
+}
+
+}  // namespace eng

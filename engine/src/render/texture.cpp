@@ -1,0 +1,119 @@
+#include "eng/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <map>
+
+#include "eng/assets.h"
+#include "eng/log.h"
+
+namespace eng {
+
+void (*Texture::onDestroy)(Texture*) = nullptr;
+
+Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
+    : name_(std::move(name)), w_(w < 0 ? 0 : w), h_(h < 0 ? 0 : h), rgba_(std::move(rgba)) {
+    // A short buffer would let the uploader read past its end; pad it with transparent pixels.
+    const size_t need = size_t(w_) * size_t(h_) * 4u;
+    if (rgba_.size() < need) rgba_.resize(need, 0);
+}
+
+Texture::~Texture() {
+    if (backendHandle && onDestroy) onDestroy(this);
+}
+
+namespace {
+
+// Larger images are refused rather than risking a huge allocation from a bad file.
+constexpr int kMaxSide = 8192;
+
+struct CacheState {
+    std::map<std::string, Ref<Texture>, std::less<>> byName;
+};
+
+CacheState& state() {
+    static CacheState s;
+    return s;
+}
+
+Ref<Texture> decode(std::string_view file, const std::vector<unsigned char>& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* raw = IMG_Load_RW(rw, 1);
+    if (!raw) {
+        Assets::reportError(file, IMG_GetError());
+        return nullptr;
+    }
+    if (raw->w <= 0 || raw->h <= 0 || raw->w > kMaxSide || raw->h > kMaxSide) {
+        SDL_FreeSurface(raw);
+        Assets::reportError(file, "image size out of range");
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (!rgba) {
+        Assets::reportError(file, SDL_GetError());
+        return nullptr;
+    }
+    const int w = rgba->w, h = rgba->h;
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4u);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(px.data() + size_t(y) * size_t(w) * 4u,
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                    size_t(w) * 4u);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return make<Texture>(std::string(file), w, h, std::move(px));
+}
+
+}  // namespace
+
+TextureCache& TextureCache::get() {
+    static TextureCache c;
+    return c;
+}
+
+Texture* TextureCache::load(std::string_view file) {
+    auto& m = state().byName;
+    if (auto it = m.find(file); it != m.end()) return it->second.get();
+    if (file.empty()) return nullptr;
+    auto bytes = Assets::read(file);
+    if (!bytes) return nullptr;  // read() has logged and traced it
+    Ref<Texture> t = decode(file, *bytes);
+    if (!t) return nullptr;
+    Texture* raw = t.get();
+    m.emplace(std::string(file), std::move(t));
+    return raw;
+}
+
+Texture* TextureCache::add(std::string name, Ref<Texture> tex) {
+    if (!tex) return nullptr;
+    Texture* raw = tex.get();
+    state().byName[std::move(name)] = std::move(tex);
+    return raw;
+}
+
+Texture* TextureCache::find(std::string_view file) const {
+    auto& m = state().byName;
+    auto it = m.find(file);
+    return it == m.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::releaseUnused() {
+    auto& m = state().byName;
+    for (auto it = m.begin(); it != m.end();) {
+        if (it->second->refCount() <= 1)
+            it = m.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TextureCache::clear() { state().byName.clear(); }
+
+size_t TextureCache::count() const { return state().byName.size(); }
+
+}  // namespace eng

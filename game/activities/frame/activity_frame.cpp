@@ -1,0 +1,172 @@
+#include "activities/frame/activity_frame.h"
+
+#include <string>
+
+#include "bridge/kestro.h"
+#include "eng/action.h"
+#include "eng/audio.h"
+#include "eng/particles.h"
+#include "eng/random.h"
+#include "shell/game_application.h"
+#include "shell/globals.h"
+#include "shell/scene_flow.h"
+#include "toolkit/generator_class2.h"
+
+namespace {
+
+constexpr const char* kButtonSound = "Other button.mp3";
+
+void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
+
+// Two small hops in place while the button squashes one way, then the other.
+eng::ActionPtr idleBounce(eng::ActionPtr jump) {
+    return eng::repeatForever(eng::sequence(
+        eng::spawn(std::move(jump), eng::sequence(eng::scaleTo(0.3, 0.9f, 1.0f),
+                                                  eng::scaleTo(0.3, 1.0f, 0.9f), eng::scaleTo(0.3, 1.0f))),
+        eng::delay(1.5)));
+}
+
+}  // namespace
+
+namespace frame_fx {
+
+eng::ActionPtr pressPulse() {
+    return eng::sequence(eng::scaleTo(0.2, 0.7f), eng::easeElasticOut(eng::scaleTo(0.5, 1.0f), 0.3f));
+}
+
+}  // namespace frame_fx
+
+ActivityFrame::ActivityFrame(ActivityFrameOptions options) : options_(std::move(options)) {}
+
+void ActivityFrame::setUpActivity() {
+    // A reward listener registered by an earlier screen must not outlive it.
+    Kestro::removeKestroRewardListener();
+
+    addKeyListener(eng::KeyListener{nullptr, [this](int code) { onKeyReleased(code); }});
+    eng::TouchListener touch;
+    touch.swallow = true;
+    touch.onBegan = [this](const eng::Touch& t) {
+        frameTouchBegan(t);
+        return true;
+    };
+    touch.onMoved = [this](const eng::Touch& t) { onActivityTouchMoved(t); };
+    touch.onEnded = [this](const eng::Touch& t) { onActivityTouchEnded(t); };
+    // A cancelled touch ends like a lifted finger, so a tool in hand is never left stranded.
+    touch.onCancelled = [this](const eng::Touch& t) { onActivityTouchEnded(t); };
+    addTouchListener(touch);
+
+    applyLayoutCompensation(this);
+
+    if (options_.runsBannerHeight) {
+        GameApplication::GetBannerHeight(this);
+        runAction(eng::repeatForever(eng::sequence(
+            eng::delay(1.0), eng::callFunc([this] { GameApplication::GetBannerHeight(this); }))));
+    }
+
+    background_ = createBackground();
+    closeSmall_ = Gen.GetSprite(this, 1.0f, "CloseNormal.png", kParked, kProbeZ);
+    closeLarge_ = Gen.GetSprite(this, 3.0f, "CloseNormal.png", kParked, kProbeZ);
+    createHeader();
+
+    buildContent();
+}
+
+eng::Vec2 ActivityFrame::place(const FramePlace& override, eng::Vec2 portrait, eng::Vec2 landscape) const {
+    if (isLandscape()) return override.landscape.value_or(landscape);
+    return override.portrait.value_or(portrait);
+}
+
+void ActivityFrame::createHeader() {
+    const float tool = float(ToolPosI5);
+    const float btn = float(BtnPosI5);
+
+    level_ = Gen.GetSprite(this, 1.0f, "UI_Level.png",
+                           place(options_.level, {60.f, tool + 960.f}, {60.f - btn, 700.f}), kHeaderZ);
+    const eng::Vec2 morePos =
+        IS_MORE ? place(options_.more, {170.f, tool + 960.f}, {170.f - btn, 700.f}) : kParked;
+    more_ = Gen.GetSprite(this, 1.0f, "UI_MoreGames.png", morePos, kHeaderZ);
+    next_ = Gen.GetSprite(this, 1.0f, "UI_Next.png", kParked, kHeaderZ);
+    const eng::Vec2 gamePos = place(options_.game, {60.f, btn + 850.f}, {60.f, btn + 850.f});
+    game_ = Gen.GetSprite(this, 1.0f, "UI_GameBtn.png", gamePos, kHeaderZ);
+
+    more_->runAction(idleBounce(eng::jumpBy(1.0, {0.f, 0.f}, 5.f, 2)));
+    game_->runAction(idleBounce(eng::jumpTo(1.0, gamePos, 5.f, 2)));
+}
+
+void ActivityFrame::runPressPulse(eng::Node* button) { button->runAction(frame_fx::pressPulse()); }
+
+void ActivityFrame::frameTouchBegan(const eng::Touch& touch) {
+    if (level_->getOpacity() != kReady || game_->getOpacity() != kReady || next_->getOpacity() != kReady)
+        return;
+
+    const eng::Vec2 p = convertToNodeSpace(touch.location);
+
+    if (more_->getBoundingBox().containsPoint(p)) {
+        playOnce(kButtonSound);
+        runPressPulse(more_);
+        Kestro::showMoreApps();
+        return;
+    }
+    if (game_->getBoundingBox().containsPoint(p)) {
+        game_->setOpacity(kBusy);
+        playOnce(kButtonSound);
+        navigate(Route::LevelPopupFromActivity);
+        // Runs once the popup is closed and this layer resumes; the fade-in makes it ready again.
+        game_->runAction(eng::sequence(frame_fx::pressPulse(), eng::fadeIn(0.0)));
+        return;
+    }
+    if (level_->getBoundingBox().containsPoint(p)) {
+        playOnce(kButtonSound);
+        level_->setOpacity(kBusy);
+        runPressPulse(level_);
+        navigate(Route::AdPopupFromActivity);
+        eng::Sprite* level = level_;
+        level_->runAction(
+            eng::sequence(eng::delay(0.2), eng::callFunc([level] { level->setOpacity(kReady); })));
+        return;
+    }
+    if (next_->getBoundingBox().containsPoint(p)) {
+        if (options_.onNextPressed) options_.onNextPressed();
+        playOnce(kButtonSound);
+        next_->setOpacity(kBusy);
+        runPressPulse(next_);
+        LEVEL_NO += 1;
+        // Next stays busy: this activity is replaced.
+        navigate(Route::LoadingFromActivityNext);
+        return;
+    }
+    onActivityTouchBegan(touch);
+}
+
+void ActivityFrame::onKeyReleased(int code) {
+    if (!isBackKey(code) || backGuard_) return;
+    backGuard_ = true;
+    eng::Audio::get().pauseAll();
+    navigate(Route::AdPopupFromActivity);
+    // The pause only runs while this activity is on top again, so the guard clears 0.3 s after
+    // the popup closes.
+    background_->runAction(eng::sequence(eng::delay(0.3), eng::callFunc([this] { backGuard_ = false; })));
+}
+
+void ActivityFrame::runCompletionCelebration() {
+    playOnce(eng::Random::shared().intIn(1, 2) == 2 ? "vac_snd_9.mp3" : "vac_snd_8.mp3");
+    playOnce("Level Complete particle.mp3");
+
+    const eng::Vec2 top = isLandscape() ? eng::Vec2(512.f, 768.f)
+                                        : eng::Vec2(384.f, float(ToolPosI5) + options_.celebrationTopY);
+    const eng::Vec2 middle(WinSize.width / 2.f, WinSize.height / 2.f);
+    for (int i = 1; i <= 3; ++i) {
+        auto burst = eng::ParticleSystem::create("PhaseCompPar" + std::to_string(i) + ".plist");
+        burst->setPosition(i < 3 ? top : middle);
+        addChild(burst.get(), kCelebrationZ);
+    }
+}
+
+void ActivityFrame::revealNext() {
+    if (options_.hideHeaderNext) return;
+    const eng::Vec2 pos =
+        place(options_.nextReveal, {700.f, float(ToolPosI5) + 960.f}, {float(BtnPosI5) + 960.f, 700.f});
+    next_->setPosition(pos);
+    next_->setOpacity(kReady);
+    next_->runAction(eng::repeatForever(frame_fx::pressPulse()));
+}

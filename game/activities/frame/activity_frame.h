@@ -1,0 +1,101 @@
+// The frame every activity is built on: root-layer set-up, the four header buttons, the Back key,
+// the banner room, the completion celebration and the Next reveal. Activities derive from it,
+// say how they differ through ActivityFrameOptions and add their own content.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "eng/action.h"
+#include "eng/input.h"
+#include "eng/scene.h"
+#include "eng/sprite.h"
+
+// A position that may differ by orientation; unset sides keep the frame's own.
+struct FramePlace {
+    std::optional<eng::Vec2> portrait;
+    std::optional<eng::Vec2> landscape;
+};
+
+// How one activity departs from the common frame. The default is the common frame.
+struct ActivityFrameOptions {
+    // The board-jumping game keeps its layer out of the banner room.
+    bool runsBannerHeight = true;
+    FramePlace level;
+    FramePlace more;
+    FramePlace game;
+    // Where the reveal puts Next.
+    FramePlace nextReveal;
+    // Portrait y of the first two celebration particle systems, before ToolPosI5 is added.
+    float celebrationTopY = 1024.f;
+    // Runs first when the header Next is pressed (the garden stops its flute tune).
+    std::function<void()> onNextPressed;
+    // The header Next never shows (the snake game has its own in its result popup).
+    bool hideHeaderNext = false;
+};
+
+class ActivityFrame : public eng::Layer {
+public:
+    static constexpr eng::Vec2 kParked{100000.f, 100000.f};
+    static constexpr uint8_t kReady = 255;
+    static constexpr uint8_t kBusy = 254;
+    static constexpr int kHeaderZ = 8;
+    static constexpr int kCelebrationZ = 500;
+    static constexpr int kProbeZ = -200;
+
+    // The celebration: a cheer, the level-complete sound and three particle bursts on this layer.
+    void runCompletionCelebration();
+    // Brings Next onto the header row, ready, beating for ever.
+    void revealNext();
+
+    // ---- read-only views, for the activity and for tests ----
+    eng::Sprite* background() const { return background_; }
+    eng::Sprite* levelButton() const { return level_; }
+    eng::Sprite* moreButton() const { return more_; }
+    eng::Sprite* nextButton() const { return next_; }
+    eng::Sprite* gameButton() const { return game_; }
+    // The two hidden "CloseNormal.png" sprites (scale 1 and 3).
+    eng::Sprite* closeNormalSmall() const { return closeSmall_; }
+    eng::Sprite* closeNormalLarge() const { return closeLarge_; }
+    bool backGuard() const { return backGuard_; }
+    const ActivityFrameOptions& frameOptions() const { return options_; }
+
+protected:
+    explicit ActivityFrame(ActivityFrameOptions options = {});
+
+    // The whole creation, in its order; the scene factory calls it once after construction.
+    void setUpActivity();
+
+    // The activity's background sprite, attached to this layer (it also carries the Back-key timer).
+    virtual eng::Sprite* createBackground() = 0;
+    // Everything the activity shows besides the frame.
+    virtual void buildContent() = 0;
+    // Touches the frame did not take. Every touch is claimed, so moves and ends of every touch
+    // arrive, including those that began on a header button.
+    virtual void onActivityTouchBegan(const eng::Touch& touch) {}
+    virtual void onActivityTouchMoved(const eng::Touch& touch) {}
+    virtual void onActivityTouchEnded(const eng::Touch& touch) {}
+
+private:
+    void frameTouchBegan(const eng::Touch& touch);
+    void onKeyReleased(int code);
+    void createHeader();
+    eng::Vec2 place(const FramePlace& override, eng::Vec2 portrait, eng::Vec2 landscape) const;
+    static void runPressPulse(eng::Node* button);
+
+    ActivityFrameOptions options_;
+    eng::Sprite* background_ = nullptr;
+    eng::Sprite* closeSmall_ = nullptr;
+    eng::Sprite* closeLarge_ = nullptr;
+    eng::Sprite* level_ = nullptr;
+    eng::Sprite* more_ = nullptr;
+    eng::Sprite* next_ = nullptr;
+    eng::Sprite* game_ = nullptr;
+    bool backGuard_ = false;
+};
+
+// Actions the frame runs on buttons, shared with activities that animate their own buttons alike.
+namespace frame_fx {
+// Scale to 0.7 in 0.2 s, then back to 1.0 in 0.5 s with an elastic ease-out (period 0.3).
+eng::ActionPtr pressPulse();
+}  // namespace frame_fx

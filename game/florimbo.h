@@ -1,0 +1,29 @@
+// What the desktop and headless program needs from the game module.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "eng/director.h"
+#include "eng/scene.h"
+
+namespace florimbo {
+
+struct StartOptions {
+    std::string startScreen;  // empty: the start loading screen
+    int character = 0;        // 1..3 sets the chosen character before the first scene; 0 keeps it
+    int level = 0;            // 1..10 sets the current level before the first scene; 0 keeps it
+};
+
+// The native entry point as the desktop reaches it: writes the "_main" log line and creates the
+// application object. The returned program is owned by the module.
+eng::Program* nativeMain(const StartOptions& opts);
+// Destroys the application object made by nativeMain (stops and releases all audio). Safe to call
+// when there is none.
+void destroyApplication();
+
+// The scene of a screen by its class name; null (and a log line) for an unknown name.
+eng::Ref<eng::Scene> createScreen(const std::string& className);
+std::vector<std::string> screenNames();
+
+}  // namespace florimbo

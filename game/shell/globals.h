@@ -1,0 +1,32 @@
+// The game's shared globals. None is saved; every run starts from these initial values.
+#pragma once
+
+#include <atomic>
+
+#include "eng/geometry.h"
+
+class GeneratorClass2;
+class KestroRewardListener;
+
+extern float MUSIC;                      // sound switch and volume: 1.0 on, 0.0 off
+extern int RSCENENO;                     // chosen character 1..3
+extern int LEVEL_NO;                     // current level 1..10, 11 after the last
+extern bool IS_MORE;                     // activities show the more-games button
+extern eng::Size WinSize;                // surface pixels until the ad popup opens, design size then
+extern eng::Size ResolutionSize;         // copy of WinSize at start
+extern float Device_Resosultion_Height;  // surface height in device pixels
+extern bool iPhone5;                     // layout compensation on
+extern int BtnPosI5;                     // offset pushing edge buttons outwards
+extern int ToolPosI5;                    // offset pushing top-row buttons and off-screen points outwards
+extern int LevelValue[20];               // play counts of levels 1..10
+extern bool RateUsManage;                // the loading screen may ask for a review
+extern std::atomic<KestroRewardListener*>
+    kestroRewardListener;    // defined with the ad bridge; read by SDK threads
+extern GeneratorClass2 Gen;  // defined with the toolkit
+
+// Landscape when WinSize is wider than high.
+inline bool isLandscape() { return WinSize.width > WinSize.height; }
+
+// Puts every global above (except the bridge's listener and the toolkit) back to its value at
+// load, so each test starts from a fresh run.
+void resetGlobalsForTests();

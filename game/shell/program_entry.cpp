@@ -1,0 +1,37 @@
+// The native entry point and the program's view of the screens.
+#include "eng/log.h"
+#include "florimbo.h"
+#include "shell/game_application.h"
+#include "shell/globals.h"
+#include "shell/screen_registry.h"
+
+namespace florimbo {
+
+eng::Program* nativeMain(const StartOptions& opts) {
+    eng::log(eng::LogPriority::Debug, "_main", "nativeMain: creating the application");
+
+    if (opts.character != 0) {
+        if (opts.character >= 1 && opts.character <= 3) {
+            RSCENENO = opts.character;
+        } else {
+            eng::logf(eng::LogPriority::Warn, "florimbo", "character %d ignored (1 to 3)", opts.character);
+        }
+    }
+    if (opts.level != 0) {
+        // 11 is the value after the last activity, which the level list also starts from.
+        if (opts.level >= 1 && opts.level <= 11) {
+            LEVEL_NO = opts.level;
+        } else {
+            eng::logf(eng::LogPriority::Warn, "florimbo", "level %d ignored (1 to 11)", opts.level);
+        }
+    }
+    return GameApplication::create(opts.startScreen);
+}
+
+void destroyApplication() { GameApplication::destroy(); }
+
+eng::Ref<eng::Scene> createScreen(const std::string& className) { return makeScreen(className); }
+
+std::vector<std::string> screenNames() { return registeredScreens(); }
+
+}  // namespace florimbo

@@ -1,0 +1,151 @@
+#include "shell/scene_flow.h"
+
+#include <array>
+#include <string>
+
+#include "eng/director.h"
+#include "eng/input.h"
+#include "eng/log.h"
+#include "shell/screen_registry.h"
+
+namespace {
+
+constexpr const char* kTag = "florimbo";
+
+constexpr std::array<const char*, 11> kLevelScreens = {
+    nullptr, "View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8", "View9B2", "View10",
+};
+
+bool changeScene(SceneOp op, std::string_view className, float fade) {
+    eng::Ref<eng::Scene> scene = makeScreen(className);  // logs a missing screen
+    if (!scene) return false;
+    if (op == SceneOp::Push) {
+        eng::Director::get().pushScene(std::move(scene), fade);
+    } else {
+        eng::Director::get().replaceScene(std::move(scene), fade);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool replaceScreen(std::string_view className, float fadeSeconds) {
+    return changeScene(SceneOp::Replace, className, fadeSeconds);
+}
+
+bool pushScreen(std::string_view className, float fadeSeconds) {
+    return changeScene(SceneOp::Push, className, fadeSeconds);
+}
+
+void popScreen() { eng::Director::get().popScene(); }
+
+void endApplication() { eng::Director::get().end(); }
+
+RouteInfo routeInfo(Route r) {
+    switch (r) {
+        case Route::TitleFromStartLoading:
+            return {SceneOp::Replace, "MainScreen", kNoTransition};
+        case Route::CharacterChoiceFromTitle:
+            return {SceneOp::Replace, "CharacterSelection", 0.5f};
+        case Route::LevelListFromCharacter:
+            return {SceneOp::Replace, "LevelScreen", 0.f};
+        case Route::TitleFromCharacterHome:
+            return {SceneOp::Replace, "MainScreen", 0.5f};
+        case Route::TitleFromCharacterBack:
+            return {SceneOp::Push, "MainScreen", kNoTransition};
+        case Route::CharacterFromLevelListBack:
+            return {SceneOp::Replace, "CharacterSelection", kNoTransition};
+        case Route::LevelPopupFromActivity:
+            return {SceneOp::Push, "PopupLevelScreen", kNoTransition};
+        case Route::AdPopupFromActivity:
+            return {SceneOp::Push, "Ad_Popup", kNoTransition};
+        case Route::LoadingFromActivityNext:
+            return {SceneOp::Replace, "LoadingScreen", 0.5f};
+        case Route::LevelListFromLastActivity:
+            return {SceneOp::Replace, "LevelScreen", 0.5f};
+        case Route::ActivityFromPopupClose:
+            return {SceneOp::Pop, nullptr, kNoTransition};
+        case Route::ActivityFromAdPopupNo:
+            return {SceneOp::Pop, nullptr, kNoTransition};
+        case Route::LevelListFromAdPopupYes:
+            return {SceneOp::Replace, "LevelScreen", 0.f};
+        case Route::LevelListAfterLastLoading:
+            return {SceneOp::Replace, "LevelScreen", 0.5f};
+    }
+    return {SceneOp::Pop, nullptr, kNoTransition};
+}
+
+bool navigate(Route r) {
+    const RouteInfo info = routeInfo(r);
+    if (info.op == SceneOp::Pop) {
+        popScreen();
+        return true;
+    }
+    return changeScene(info.op, info.screen, info.fade);
+}
+
+bool replayActivity(std::string_view activityClass) { return replaceScreen(activityClass, 0.5f); }
+
+const char* levelScreenName(int levelNo) {
+    if (levelNo < 1 || levelNo >= static_cast<int>(kLevelScreens.size())) return nullptr;
+    return kLevelScreens[static_cast<size_t>(levelNo)];
+}
+
+bool openLevel(int levelNo, float fadeSeconds) {
+    const char* screen = levelScreenName(levelNo);
+    if (screen == nullptr) {
+        eng::logf(eng::LogPriority::Debug, kTag, "level %d names no activity; staying", levelNo);
+        return false;
+    }
+    return replaceScreen(screen, fadeSeconds);
+}
+
+const char* afterLoadingScreenName(int levelNo) {
+    if (levelNo == 1 || levelNo == 2) return "View2";
+    if (levelNo >= 3 && levelNo <= 10) return levelScreenName(levelNo);
+    if (levelNo == 11) return "LevelScreen";
+    return nullptr;
+}
+
+float afterLoadingFade(int levelNo) { return levelNo == 11 ? 0.5f : 0.f; }
+
+bool openAfterLoading(int levelNo) {
+    const char* screen = afterLoadingScreenName(levelNo);
+    if (screen == nullptr) {
+        eng::logf(eng::LogPriority::Debug, kTag, "loading done for level %d: nothing to open", levelNo);
+        return false;
+    }
+    return replaceScreen(screen, afterLoadingFade(levelNo));
+}
+
+bool isButtonReady(const eng::Node* button, uint8_t readyValue) {
+    return button != nullptr && button->getOpacity() == readyValue;
+}
+
+bool claimButton(eng::Node* button, uint8_t readyValue) {
+    if (!isButtonReady(button, readyValue) || readyValue == 0) return false;
+    button->setOpacity(static_cast<uint8_t>(readyValue - 1));
+    return true;
+}
+
+void setButtonReady(eng::Node* button, uint8_t readyValue) {
+    if (button != nullptr) button->setOpacity(readyValue);
+}
+
+bool isBackKey(int keyCode) { return keyCode == eng::keys::kBack; }
+
+bool isActivityScreen(std::string_view screenClass) {
+    for (const char* name : kLevelScreens) {
+        if (name != nullptr && screenClass == name) return true;
+    }
+    return false;
+}
+
+BackKeyEffect backKeyEffect(std::string_view screenClass) {
+    if (screenClass == "MainScreen") return BackKeyEffect::EndApplication;
+    if (screenClass == "CharacterSelection") return BackKeyEffect::PushTitle;
+    if (screenClass == "LevelScreen") return BackKeyEffect::ReplaceByCharacterChoice;
+    if (screenClass == "Ad_Popup") return BackKeyEffect::PopSelf;
+    if (isActivityScreen(screenClass)) return BackKeyEffect::PushAdPopup;
+    return BackKeyEffect::None;
+}

@@ -1,0 +1,121 @@
+// Labels: text size, line breaks, outline, fallback fonts.
+#include "eng/label.h"
+
+#include "eng/log.h"
+#include "render_fixture.h"
+
+namespace rtest {
+namespace {
+
+using eng::Label;
+
+class LabelTest : public RenderTest {
+protected:
+    // Counts pixels of the surface near a colour.
+    int count(eng::Color4B c, int tol = 40) {
+        int n = 0;
+        for (int y = 0; y < renderer_->height(); ++y)
+            for (int x = 0; x < renderer_->width(); ++x)
+                if (near(px(x, y), c, tol)) ++n;
+        return n;
+    }
+};
+
+TEST_F(LabelTest, ContentSizeFollowsTheText) {
+    auto a = Label::createWithSystemFont("Hi", "Arial", 20);
+    const eng::Size one = a->getContentSize();
+    EXPECT_GT(one.width, 0.f);
+    EXPECT_GT(one.height, 15.f);
+    EXPECT_EQ(a->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
+    a->setString("Hi there");
+    EXPECT_GT(a->getContentSize().width, one.width);
+    EXPECT_EQ(a->getContentSize().height, one.height);
+    a->setString("Hi\nthere");
+    EXPECT_GT(a->getContentSize().height, one.height * 1.8f);
+    EXPECT_EQ(a->getString(), "Hi\nthere");
+    a->setString("");
+    EXPECT_EQ(a->getContentSize(), eng::Size(0, 0));
+    EXPECT_EQ(a->getTexture(), nullptr);
+    // A width wraps at spaces and fixes the box's width.
+    auto wrapped = Label::createWithSystemFont("aaa bbb ccc ddd", "Arial", 20, eng::Size(60, 0));
+    EXPECT_EQ(wrapped->getContentSize().width, 60.f);
+    EXPECT_GT(wrapped->getContentSize().height, one.height * 2.5f);
+    // A bigger font makes a bigger box.
+    EXPECT_GT(Label::createWithSystemFont("Hi", "Arial", 40)->getContentSize().height, one.height * 1.8f);
+}
+
+TEST_F(LabelTest, OutlineSurroundsTheTextInItsColour) {
+    auto root = eng::Node::create();
+    auto l = Label::createWithSystemFont("HH", "DejaVu Sans Bold", 30);
+    l->setTextColor(kWhite);
+    const eng::Size plain = l->getContentSize();
+    l->enableOutline(kRed, 3);
+    EXPECT_EQ(l->getContentSize().width, plain.width + 6);
+    l->setPosition(32, 32);
+    root->addChild(l);
+    render(root);
+    EXPECT_GT(count(kWhite, 30), 40);
+    EXPECT_GT(count(kRed, 30), 40);
+    // The label is centred on its position: its box straddles the middle of the surface.
+    const eng::Rect bb = l->getBoundingBox();
+    EXPECT_NEAR(bb.midX(), 32.f, 0.01f);
+    EXPECT_NEAR(bb.midY(), 32.f, 0.01f);
+}
+
+TEST_F(LabelTest, GlowAndShadowAddColouredPixels) {
+    auto root = eng::Node::create();
+    auto l = Label::createWithSystemFont("O", "Arial", 30);
+    l->setTextColor(kWhite);
+    l->enableShadow(kBlue, eng::Vec2(3, -3), 2);
+    l->enableGlow(kGreen);
+    l->setPosition(32, 32);
+    root->addChild(l);
+    render(root);
+    EXPECT_GT(count(kWhite, 30), 20);
+    EXPECT_GT(count(eng::Color4B{0, 255, 0, 255}, 120) + count(eng::Color4B{0, 0, 255, 255}, 120), 20);
+}
+
+TEST_F(LabelTest, MissingFontFallsBackWithOneErrorLine) {
+    std::vector<std::string> logs;
+    eng::setLogSink([&](eng::LogPriority, std::string_view, std::string_view m) { logs.emplace_back(m); });
+    auto l = Label::createWithTTF("Hello", "no such font.ttf", 24);
+    eng::setLogSink(nullptr);
+    EXPECT_GT(l->getContentSize().width, 0.f);
+    EXPECT_TRUE(traced("asset-error") && traced("no such font.ttf"));
+    EXPECT_GE(logs.size(), 1u);
+    // A file that is no font at all also falls back.
+    writeSolid(dir_.file("fake.ttf"), 4, 4, kRed);
+    auto f = Label::createWithTTF("Hello", "fake.ttf", 24);
+    EXPECT_GT(f->getContentSize().width, 0.f);
+}
+
+TEST_F(LabelTest, AlignmentPlacesShortLinesInsideTheBox) {
+    // Two lines, the second short: left alignment leaves the second line's right end empty.
+    auto ink = [&](eng::HAlign h) {
+        auto root = eng::Node::create();
+        auto l = Label::createWithSystemFont("WWWW\nW", "Arial", 14, eng::Size(), h);
+        l->setAnchorPoint(eng::Vec2(0, 0));
+        l->setPosition(0, 0);
+        root->addChild(l);
+        render(root);
+        const int w = int(l->getContentSize().width);
+        // Lowest text row band: the second line. Where is its ink, left or right third?
+        int left = 0, right = 0;
+        for (int y = 50; y < 64; ++y)
+            for (int x = 0; x < w && x < 64; ++x) {
+                if (px(x, y).r <= 128) continue;
+                if (x < w / 3) ++left;
+                if (x >= 2 * w / 3) ++right;
+            }
+        return std::make_pair(left, right);
+    };
+    auto [ll, lr] = ink(eng::HAlign::Left);
+    auto [rl, rr] = ink(eng::HAlign::Right);
+    EXPECT_GT(ll, 0);
+    EXPECT_EQ(lr, 0);
+    EXPECT_EQ(rl, 0);
+    EXPECT_GT(rr, 0);
+}
+
+}  // namespace
+}  // namespace rtest

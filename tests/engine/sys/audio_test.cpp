@@ -1,0 +1,255 @@
+#include "eng/audio.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "eng/assets.h"
+#include "eng/headless.h"
+#include "eng/log.h"
+#include "eng/trace.h"
+
+namespace fs = std::filesystem;
+using eng::Audio;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// A mono 16-bit PCM WAV of the given length (a quiet square wave).
+void writeWav(const std::string& path, double seconds, int rate = 22050) {
+    const uint32_t samples = static_cast<uint32_t>(seconds * rate + 0.5);
+    const uint32_t dataBytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate) * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 50) % 2 ? 800 : -800));
+}
+
+// Every case runs on the silent device and on a device that plays (SDL's dummy driver standing
+// in for a sound card), which must keep the same ids and state.
+class AudioTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/florimbo-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        writeWav(dir_ + "/half.wav", 0.5);
+        writeWav(dir_ + "/tick.wav", 0.1);
+        writeWav(dir_ + "/music.wav", 1.0);
+        std::ofstream(dir_ + "/broken.mp3", std::ios::binary) << "this is not a sound";
+        eng::Assets::setRoot(dir_);
+        eng::Assets::forgetReported();  // each case sees its own first report
+        eng::setLogSink([this](eng::LogPriority, std::string_view tag, std::string_view msg) {
+            logs_.push_back(std::string(tag) + ": " + std::string(msg));
+        });
+        if (GetParam()) {
+            Audio::get().init(true);
+            ASSERT_TRUE(Audio::get().isSilent());
+        } else {
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            Audio::get().init(false);
+            ASSERT_FALSE(Audio::get().isSilent());
+        }
+        eng::Trace::get().clear();
+    }
+    void TearDown() override {
+        Audio::get().shutdown();
+        unsetenv("SDL_AUDIODRIVER");
+        eng::setLogSink(nullptr);
+        eng::Assets::setRoot(FLORIMBO_ASSET_DIR);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) Audio::get().advance(kFrame);
+    }
+    std::vector<std::string> traceWith(const std::string& needle) const {
+        std::vector<std::string> out;
+        for (const auto& l : eng::Trace::get().lines())
+            if (l.find(needle) != std::string::npos) out.push_back(l);
+        return out;
+    }
+
+    std::string dir_;
+    std::vector<std::string> logs_;
+};
+
+TEST_P(AudioTest, DecodesLengths) {
+    Audio& a = Audio::get();
+    auto half = a.length("half.wav");
+    ASSERT_TRUE(half);
+    EXPECT_NEAR(*half, 0.5, 0.002);
+    EXPECT_NEAR(a.length("music.wav").value_or(0), 1.0, 0.002);
+}
+
+TEST_P(AudioTest, IdsArePositiveAndDistinctAndPlaysAreTraced) {
+    Audio& a = Audio::get();
+    const int a1 = a.play("half.wav");
+    const int a2 = a.play("half.wav", true, 0.25f);
+    const int a3 = a.play("tick.wav", false, 7.f);   // clamped to 1
+    const int a4 = a.play("tick.wav", false, -3.f);  // clamped to 0: plays silently
+    EXPECT_GT(a1, 0);
+    EXPECT_GT(a2, a1);
+    EXPECT_GT(a3, a2);
+    EXPECT_GT(a4, a3);
+    EXPECT_EQ(a.playingCount(), 4);
+    EXPECT_TRUE(a.isPlaying(a4));
+
+    const auto plays = traceWith(R"("op":"play")");
+    ASSERT_EQ(plays.size(), 4u);
+    EXPECT_NE(plays[0].find(R"("ev":"sound")"), std::string::npos);
+    EXPECT_NE(plays[0].find(R"("file":"half.wav","loop":false)"), std::string::npos) << plays[0];
+    EXPECT_NE(plays[1].find(R"("loop":true,"volume":0.25,"id":)" + std::to_string(a2)), std::string::npos)
+        << plays[1];
+    EXPECT_TRUE(std::regex_search(plays[2], std::regex(R"("volume":1(\.0*)?,)"))) << plays[2];
+    EXPECT_TRUE(std::regex_search(plays[3], std::regex(R"("volume":0(\.0*)?,)"))) << plays[3];
+}
+
+TEST_P(AudioTest, OnceEndsAfterItsLengthInVirtualTimeLoopNever) {
+    Audio& a = Audio::get();
+    const int once = a.play("half.wav");
+    const int loop = a.play("tick.wav", true);
+    frames(29);  // 0.483 s
+    EXPECT_TRUE(a.isPlaying(once));
+    frames(2);  // 0.517 s
+    EXPECT_FALSE(a.isPlaying(once));
+    EXPECT_FALSE(a.isPaused(once));
+    frames(600);
+    EXPECT_TRUE(a.isPlaying(loop));
+    EXPECT_EQ(a.playingCount(), 1);
+}
+
+TEST_P(AudioTest, PauseAllAndResumeAllTouchExactlyThePlayingSounds) {
+    Audio& a = Audio::get();
+    const int ended = a.play("tick.wav");
+    frames(10);  // "ended" is over
+    const int music = a.play("music.wav", true);
+    const int half = a.play("half.wav");
+    const int stoppedWhilePaused = a.play("half.wav");
+    frames(15);  // half has played 0.25 s
+
+    a.pauseAll();
+    EXPECT_TRUE(a.isPaused(music));
+    EXPECT_TRUE(a.isPaused(half));
+    EXPECT_EQ(a.playingCount(), 0);
+    frames(120);  // paused sounds do not run out
+    EXPECT_TRUE(a.isPaused(half));
+    a.stop(stoppedWhilePaused);
+    const int startedWhilePaused = a.play("music.wav");
+    a.pauseAll();  // a second pause (say, the host going to the background) adds to the first
+    EXPECT_TRUE(a.isPaused(startedWhilePaused));
+
+    a.resumeAll();
+    EXPECT_TRUE(a.isPlaying(music));
+    EXPECT_TRUE(a.isPlaying(half));
+    EXPECT_TRUE(a.isPlaying(startedWhilePaused));
+    EXPECT_FALSE(a.isPlaying(ended));
+    EXPECT_FALSE(a.isPlaying(stoppedWhilePaused));
+    EXPECT_FALSE(a.isPaused(stoppedWhilePaused));
+    EXPECT_EQ(a.playingCount(), 3);
+    frames(14);  // half goes on from 0.25 s: still 0.017 s left
+    EXPECT_TRUE(a.isPlaying(half));
+    frames(2);
+    EXPECT_FALSE(a.isPlaying(half));
+
+    a.resumeAll();  // nothing remembered any more: no change
+    EXPECT_EQ(a.playingCount(), 2);
+    EXPECT_EQ(traceWith(R"("op":"pauseAll")").size(), 2u);
+    EXPECT_EQ(traceWith(R"("op":"resumeAll")").size(), 2u);
+}
+
+TEST_P(AudioTest, StopOneStopAllAndUncache) {
+    Audio& a = Audio::get();
+    const int s1 = a.play("music.wav", true);
+    const int s2 = a.play("music.wav", true);
+    a.stop(s1);
+    a.stop(9999);  // unknown: harmless
+    EXPECT_FALSE(a.isPlaying(s1));
+    EXPECT_TRUE(a.isPlaying(s2));
+    EXPECT_EQ(traceWith(R"("op":"stop","id":)" + std::to_string(s1)).size(), 1u);
+
+    a.play("half.wav");
+    a.pauseAll();
+    a.stopAll();
+    EXPECT_EQ(a.playingCount(), 0);
+    EXPECT_FALSE(a.isPaused(s2));
+    a.resumeAll();  // stopAll forgot the paused sounds
+    EXPECT_EQ(a.playingCount(), 0);
+
+    const int s3 = a.play("music.wav", true);
+    a.uncacheAll();
+    EXPECT_FALSE(a.isPlaying(s3));
+    const int s4 = a.play("music.wav", true);  // decoded again
+    EXPECT_GT(s4, s3);
+    EXPECT_TRUE(a.isPlaying(s4));
+    EXPECT_EQ(traceWith(R"("op":"stopAll")").size(), 1u);
+    EXPECT_EQ(traceWith(R"("op":"uncacheAll")").size(), 1u);
+}
+
+TEST_P(AudioTest, MissingOrBrokenFileAnswersMinusOne) {
+    struct Case {
+        const char* file;
+    };
+    for (const Case c : {Case{"nope.mp3"}, Case{"broken.mp3"}, Case{"../escape.wav"}}) {
+        SCOPED_TRACE(c.file);
+        logs_.clear();
+        eng::Trace::get().clear();
+        EXPECT_EQ(Audio::get().play(c.file), -1);
+        EXPECT_EQ(Audio::get().play(c.file, true), -1);  // again: no second report
+        EXPECT_EQ(logs_.size(), 1u);
+        const auto errors = traceWith(R"("ev":"asset-error")");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.file), std::string::npos);
+        const auto plays = traceWith(R"("op":"play")");
+        ASSERT_EQ(plays.size(), 2u);
+        EXPECT_NE(plays[0].find(R"("id":-1)"), std::string::npos) << plays[0];
+    }
+    EXPECT_EQ(Audio::get().playingCount(), 0);
+    EXPECT_GT(Audio::get().play("tick.wav"), 0);  // good files still play
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AudioTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Silent" : "Playing"; });
+
+// The director's frames drive the sounds' clock: no one has to call advance() by hand.
+TEST(AudioFrames, SoundsEndWithTheDirectorsFrames) {
+    char tmpl[] = "/tmp/florimbo-audio-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    writeWav(dir + "/half.wav", 0.5);
+    eng::Assets::setRoot(dir);
+    {
+        eng::HeadlessDriver d;
+        Audio::get().init(true);
+        const int id = Audio::get().play("half.wav");
+        d.frames(29);
+        EXPECT_TRUE(Audio::get().isPlaying(id));
+        d.frames(2);
+        EXPECT_FALSE(Audio::get().isPlaying(id));
+        Audio::get().shutdown();
+    }
+    eng::Assets::setRoot(FLORIMBO_ASSET_DIR);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+#include "eng/store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eng/log.h"
+#include "eng/trace.h"
+
+namespace fs = std::filesystem;
+using eng::Store;
+using eng::StoreValue;
+using eng::StoreValues;
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+std::optional<StoreValues> parse(const std::string& s, std::string* why = nullptr) {
+    return eng::parseSaveFile(
+        std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(s.data()), s.size()), why);
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/florimbo-store-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        dir_ = root_ + "/data";
+        eng::setLogSink([this](eng::LogPriority, std::string_view tag, std::string_view msg) {
+            if (tag == "store") logs_.emplace_back(msg);
+        });
+        eng::Trace::get().clear();
+    }
+    void TearDown() override {
+        Store::get().open("");  // detach from the temp folder
+        Store::get().clearMemory();
+        eng::setLogSink(nullptr);
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, ec);
+        fs::remove_all(root_, ec);
+    }
+    // Re-reads the folder as a fresh launch would.
+    Store& reopen() {
+        Store::get().clearMemory();
+        Store::get().open(dir_);
+        return Store::get();
+    }
+    std::string path() const { return dir_ + "/florimbo.save"; }
+
+    std::string root_, dir_;
+    std::vector<std::string> logs_;
+};
+
+TEST_F(StoreTest, DefaultsThenValuesSurviveReopen) {
+    Store& s = reopen();
+    EXPECT_TRUE(fs::is_directory(dir_));  // created
+    EXPECT_EQ(s.getInt("LevelPlay3", 0), 0);
+    EXPECT_EQ(s.getInt("LevelPlay3", 42), 42);
+    EXPECT_FALSE(s.getBool("FirstTimeRateUs", false));
+    EXPECT_TRUE(s.getBool("FirstTimeRateUs", true));
+
+    s.setInt("LevelPlay3", 2);
+    s.setInt("LevelPlay3", s.getInt("LevelPlay3") + 1);
+    s.setInt("Min", INT_MIN);
+    s.setInt("Max", INT_MAX);
+    s.setBool("FirstTimeRateUs", true);
+    s.setBool("Off", false);
+
+    Store& r = reopen();
+    EXPECT_EQ(r.getInt("LevelPlay3"), 3);
+    EXPECT_EQ(r.getInt("Min"), INT_MIN);
+    EXPECT_EQ(r.getInt("Max"), INT_MAX);
+    EXPECT_TRUE(r.getBool("FirstTimeRateUs"));
+    EXPECT_FALSE(r.getBool("Off", true));  // a stored false is not the default
+    EXPECT_EQ(r.getInt("Missing", -5), -5);
+    EXPECT_TRUE(r.lastWriteOk());
+    EXPECT_FALSE(fs::exists(path() + ".tmp"));
+}
+
+TEST_F(StoreTest, OddKeysRoundTripWithoutBreakingTheFile) {
+    const std::vector<std::string> keys = {"with space", "new\nline", "cr\rtab\t", "100%", "%41",
+                                           "sum 0000000000000000", "\xC3\xA9t\xC3\xA9", std::string("nul\0x", 5),
+                                           "florimbo-save 1"};
+    Store& s = reopen();
+    for (size_t i = 0; i < keys.size(); ++i) s.setInt(keys[i], static_cast<int>(i) + 10);
+    s.setInt("plain", 1);
+    const std::string file = readFile(path());
+    // Header, one line per key, the sum line: no key may add or split a line.
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), static_cast<long>(keys.size()) + 3);
+    Store& r = reopen();
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(r.getInt(keys[i], -1), static_cast<int>(i) + 10) << i;
+    EXPECT_EQ(r.getInt("plain"), 1);
+    EXPECT_EQ(r.getInt("A", -1), -1);  // "%41" stays its own key
+}
+
+TEST_F(StoreTest, RejectsEmptyAndOverlongKeys) {
+    Store& s = reopen();
+    logs_.clear();
+    s.setInt("", 1);
+    s.setBool(std::string(Store::kMaxKeyBytes + 1, 'k'), true);
+    EXPECT_EQ(logs_.size(), 2u);
+    EXPECT_TRUE(eng::Trace::get().lines().empty());
+    EXPECT_FALSE(fs::exists(path()));
+    s.setInt(std::string(Store::kMaxKeyBytes, 'k'), 3);  // the limit itself is fine
+    EXPECT_EQ(reopen().getInt(std::string(Store::kMaxKeyBytes, 'k')), 3);
+}
+
+TEST_F(StoreTest, WritesEmitTraceEvents) {
+    Store& s = reopen();
+    eng::Trace::get().clear();
+    s.setInt("LevelPlay7", 4);
+    s.setBool("FirstTimeRateUs", true);
+    s.setInt("quo\"te", -1);
+    const auto& lines = eng::Trace::get().lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(R"("ev":"store")"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(R"("key":"LevelPlay7","value":4)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(R"("key":"FirstTimeRateUs","value":true)"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(R"("key":"quo\"te","value":-1)"), std::string::npos) << lines[2];
+}
+
+// Every damaged file gives the defaults with one log line, and the next write replaces it by a
+// valid file holding just the new value set.
+TEST_F(StoreTest, DamagedFileGivesDefaultsAndIsRepairedByNextWrite) {
+    reopen();
+    Store::get().setInt("LevelPlay1", 9);
+    Store::get().setBool("FirstTimeRateUs", true);
+    const std::string good = readFile(path());
+
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty", ""},
+        {"garbage", "\x7f" "ELF\x01\x02 not a save file at all\n"},
+        {"only header", "florimbo-save 1\n"},
+        {"future version", std::string("florimbo-save 2") + good.substr(15)},
+        {"bytes after sum", good + "i x 1\n"},
+        {"flipped digit", [&] {
+             std::string g = good;
+             g[g.find("9")] = '8';
+             return g;
+         }()},
+        {"duplicate key", [&] {
+             std::string body = "florimbo-save 1\ni k 1\ni k 2\n";
+             // A correct sum must not save a file with a duplicate key.
+             StoreValues one{{"k", {StoreValue::Type::Int, 1}}};
+             std::string ref = eng::serializeSaveFile(one);
+             return body + ref.substr(ref.find("sum "));
+         }()},
+    };
+    // Every cut of the good file, as a crash during a non-atomic write would leave.
+    for (size_t n = 1; n < good.size(); n += 3) cases.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
+    cases.emplace_back("cut before last newline", good.substr(0, good.size() - 1));
+
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        writeFile(path(), bytes);
+        logs_.clear();
+        Store& s = reopen();
+        EXPECT_EQ(logs_.size(), 1u);
+        EXPECT_EQ(s.getInt("LevelPlay1", -1), -1);
+        EXPECT_FALSE(s.getBool("FirstTimeRateUs"));
+        s.setInt("LevelPlay2", 1);
+        auto repaired = parse(readFile(path()));
+        ASSERT_TRUE(repaired);
+        EXPECT_EQ(*repaired, (StoreValues{{"LevelPlay2", {StoreValue::Type::Int, 1}}}));
+    }
+}
+
+TEST_F(StoreTest, UnwritableFolderKeepsValuesInMemoryAndLogsOnce) {
+    Store& s = reopen();
+    s.setInt("kept", 1);
+    // A folder in the temporary file's place makes every write fail, even for root (who ignores
+    // permission bits); without root the folder is also made read-only.
+    fs::create_directory(path() + ".tmp");
+    if (geteuid() != 0) fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    logs_.clear();
+    s.setInt("LevelPlay1", 1);
+    s.setInt("LevelPlay1", 2);
+    s.setBool("flag", true);
+    EXPECT_EQ(logs_.size(), 1u);
+    EXPECT_FALSE(s.lastWriteOk());
+    EXPECT_EQ(s.getInt("LevelPlay1"), 2);
+    EXPECT_TRUE(s.getBool("flag"));
+    EXPECT_EQ(eng::Trace::get().lines().size(), 4u);  // writes are traced even when not saved
+    auto onDisk = parse(readFile(path()));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->size(), 1u);  // the old file is intact
+
+    // Once writable again the next write saves everything that was kept.
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove(path() + ".tmp");
+    s.setInt("LevelPlay1", 3);
+    EXPECT_TRUE(s.lastWriteOk());
+    Store& r = reopen();
+    EXPECT_EQ(r.getInt("kept"), 1);
+    EXPECT_EQ(r.getInt("LevelPlay1"), 3);
+    EXPECT_TRUE(r.getBool("flag"));
+}
+
+TEST_F(StoreTest, DataFolderThatCannotBeCreatedStillServesMemory) {
+    writeFile(root_ + "/file", "x");
+    logs_.clear();
+    Store::get().clearMemory();
+    Store::get().open(root_ + "/file/sub");
+    Store::get().setInt("a", 5);
+    EXPECT_EQ(Store::get().getInt("a"), 5);
+    EXPECT_FALSE(Store::get().lastWriteOk());
+    EXPECT_GE(logs_.size(), 1u);
+    EXPECT_LE(logs_.size(), 3u);  // folder, read and write at most once each
+}
+
+TEST(StoreDefaultDir, FollowsXdgThenHome) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+    setenv("XDG_DATA_HOME", "/x/data", 1);
+    setenv("HOME", "/home/kid", 1);
+    EXPECT_EQ(Store::defaultDataDir("florimbo"), "/x/data/florimbo");
+    setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+    EXPECT_EQ(Store::defaultDataDir("florimbo"), "/home/kid/.local/share/florimbo");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(Store::defaultDataDir("florimbo"), "/home/kid/.local/share/florimbo");
+    oldXdg ? setenv("XDG_DATA_HOME", savedXdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+}
+
+// Appends the sum the writer would compute (FNV-1a 64), so only the body can be at fault.
+std::string withSum(const std::string& body) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : body) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    char sum[40];
+    std::snprintf(sum, sizeof sum, "sum %016llx\n", static_cast<unsigned long long>(h));
+    return body + sum;
+}
+
+TEST(SaveFileFormat, ParserRejectsMalformedLinesEvenWithAGoodSum) {
+    const std::vector<std::string> badLines = {
+        "i k\n",   "i  5\n",      "x k 5\n",      "i k 5 6\n",   "i k +5\n",     "i k 2147483648\n",
+        "i k -2147483649\n", "b k 2\n", "b k true\n", "i k%zz 1\n", "i k% 1\n", "i k\x01 1\n",
+        "ik 1\n",  "i k 0x10\n",  "i k \n",       "i " + std::string(Store::kMaxKeyBytes + 1, 'k') + " 1\n", "i k 1\r\n"};
+    for (const auto& line : badLines) {
+        SCOPED_TRACE(line);
+        std::string why;
+        EXPECT_FALSE(parse(withSum("florimbo-save 1\n" + line), &why));
+        EXPECT_FALSE(why.empty());
+    }
+    // The same construction with good lines is accepted, so the cases above fail for their line.
+    auto ok = parse(withSum("florimbo-save 1\ni k%20x -7\nb f 1\ni %00 0\n"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(*ok, (StoreValues{{"k x", {StoreValue::Type::Int, -7}},
+                                {"f", {StoreValue::Type::Bool, 1}},
+                                {std::string(1, '\0'), {StoreValue::Type::Int, 0}}}));
+    EXPECT_EQ(parse(eng::serializeSaveFile(*ok)), ok);
+}
+
+// A child process rewrites the store in a loop and is killed at random moments; the file must
+// always read back as one complete value set the child wrote. The child writes n into keys
+// k0..k9 one after another (one file write each), so a valid set is k0..kj = n and
+// k(j+1)..k9 = n - 1; a torn or half-renamed write would show up as a parse failure.
+TEST_F(StoreTest, SurvivesSigkillDuringWrites) {
+    constexpr int kKeys = 10;
+    reopen();
+    for (int k = 0; k < kKeys; ++k) Store::get().setInt("k" + std::to_string(k), 0);
+
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    int lastN = 0;
+    for (int round = 0; round < 200; ++round) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            eng::setLogSink([](eng::LogPriority, std::string_view, std::string_view) {});
+            Store& s = Store::get();
+            s.open(dir_);
+            // Resume from the last complete value, so the staircase stays one step high.
+            for (int n = s.getInt("k9") + 1;; ++n) {
+                for (int k = 0; k < kKeys; ++k) s.setInt("k" + std::to_string(k), n);
+                eng::Trace::get().clear();  // keep the child's memory flat
+            }
+        }
+        usleep(static_cast<useconds_t>(delayUs(rng)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        std::string why;
+        auto v = parse(readFile(path()), &why);
+        ASSERT_TRUE(v) << "round " << round << ": " << why;
+        ASSERT_EQ(v->size(), static_cast<size_t>(kKeys));
+        const int n = v->at("k0").value;
+        ASSERT_GE(n, lastN) << "round " << round << " went back in time";
+        bool stepped = false;
+        for (int k = 0; k < kKeys; ++k) {
+            const int vk = v->at("k" + std::to_string(k)).value;
+            if (vk == n - 1) stepped = true;
+            ASSERT_TRUE(stepped ? vk == n - 1 : vk == n) << "round " << round << " key " << k << ": mixed set";
+        }
+        lastN = n;
+    }
+    EXPECT_GT(lastN, 0);  // the children did get to write
+}
+
+}  // namespace

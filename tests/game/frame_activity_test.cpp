@@ -1,0 +1,377 @@
+// The activity frame: root-layer set-up, header buttons and their guard, the Back key, the
+// celebration, the Next reveal and the per-activity options, on a bare activity of its own.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "activities/frame/activity_frame.h"
+#include "bridge/desktop_host.h"
+#include "bridge/kestro.h"
+#include "eng/director.h"
+#include "eng/particles.h"
+#include "shell/globals.h"
+#include "shell/screen_registry.h"
+#include "support/game_fixture.h"
+#include "toolkit/generator_class2.h"
+
+namespace {
+
+// An activity with nothing of its own, counting the touches the frame hands on.
+class FrameProbeActivity : public ActivityFrame {
+public:
+    static inline ActivityFrameOptions nextOptions;
+    static eng::Ref<eng::Scene> createScene() {
+        eng::Ref<FrameProbeActivity> layer(new FrameProbeActivity(nextOptions));
+        layer->setUpActivity();
+        return eng::wrapInScene(layer.get());
+    }
+    const char* className() const override { return "FrameProbeActivity"; }
+
+    int contentBegan = 0;
+    int contentEnded = 0;
+
+protected:
+    explicit FrameProbeActivity(ActivityFrameOptions o) : ActivityFrame(std::move(o)) {}
+    eng::Sprite* createBackground() override { return Gen.GetSprite(this, 1.0f, "V1BG1.png", {384, 512}, 0); }
+    void buildContent() override {}
+    void onActivityTouchBegan(const eng::Touch&) override { ++contentBegan; }
+    void onActivityTouchEnded(const eng::Touch&) override { ++contentEnded; }
+};
+FLORIMBO_SCREEN(FrameProbeActivity);
+
+struct NoListener : KestroRewardListener {};
+
+class FrameTest : public GameTest {
+protected:
+    void TearDown() override {
+        FrameProbeActivity::nextOptions = {};
+        GameTest::TearDown();
+    }
+
+    FrameProbeActivity* start(ActivityFrameOptions options = {}) {
+        FrameProbeActivity::nextOptions = std::move(options);
+        eng::Scene* scene = startScreen("FrameProbeActivity");
+        if (scene == nullptr || scene->getChildrenCount() != 1) return nullptr;
+        return static_cast<FrameProbeActivity*>(scene->getChildren()[0].get());
+    }
+
+    // The middle of a node's box, on the screen.
+    static eng::Vec2 onScreen(const eng::Node* n) {
+        const eng::Rect box = n->getBoundingBox();
+        return n->getParent()->convertToWorldSpace({box.midX(), box.midY()});
+    }
+
+    int count(const std::vector<std::string>& v, const std::string& s) const {
+        return int(std::count(v.begin(), v.end(), s));
+    }
+    int soundOps(const std::string& op) const {
+        int n = 0;
+        for (const auto& e : events("sound")) n += e.value("op", std::string()) == op;
+        return n;
+    }
+};
+
+TEST_F(FrameTest, SetUpBuildsTheHeaderInOrderAndTakesTheBannerRoom) {
+    static NoListener listener;
+    kestroRewardListener.store(&listener);
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+
+    EXPECT_EQ(kestroRewardListener.load(), nullptr);
+    // Portrait compensation, then the banner room: bottom anchor, lifted to 100.
+    EXPECT_FLOAT_EQ(a->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(a->getScaleX(), 1.0f);
+    EXPECT_EQ(a->getAnchorPoint(), eng::Vec2(0.5f, 0.f));
+    EXPECT_FLOAT_EQ(a->getPositionY(), 100.f);
+
+    const float tool = float(ToolPosI5), btn = float(BtnPosI5);
+    struct Expect {
+        eng::Sprite* s;
+        const char* file;
+        eng::Vec2 pos;
+    };
+    const Expect header[] = {{a->levelButton(), "UI_Level.png", {60, tool + 960}},
+                             {a->moreButton(), "UI_MoreGames.png", {170, tool + 960}},
+                             {a->nextButton(), "UI_Next.png", ActivityFrame::kParked},
+                             {a->gameButton(), "UI_GameBtn.png", {60, btn + 850}}};
+    for (const Expect& e : header) {
+        ASSERT_NE(e.s, nullptr) << e.file;
+        EXPECT_EQ(e.s->getImageFile(), e.file);
+        EXPECT_EQ(e.s->getPosition(), e.pos) << e.file;
+        EXPECT_EQ(e.s->getLocalZOrder(), 8) << e.file;
+        EXPECT_EQ(e.s->getParent(), a);
+    }
+    EXPECT_EQ(a->closeNormalSmall()->getImageFile(), "CloseNormal.png");
+    EXPECT_FLOAT_EQ(a->closeNormalSmall()->getScale(), 1.f);
+    EXPECT_FLOAT_EQ(a->closeNormalLarge()->getScale(), 3.f);
+    for (eng::Sprite* c : {a->closeNormalSmall(), a->closeNormalLarge()}) {
+        EXPECT_EQ(c->getLocalZOrder(), -200);
+        EXPECT_EQ(c->getPosition(), ActivityFrame::kParked);
+    }
+    // Creation order: background, the two probes, Level, More, Next, Game (ties in z keep it).
+    const auto& kids = a->getChildren();
+    auto index = [&](eng::Node* n) { return std::find(kids.begin(), kids.end(), n) - kids.begin(); };
+    EXPECT_LT(index(a->closeNormalSmall()), index(a->closeNormalLarge()));
+    EXPECT_LT(index(a->levelButton()), index(a->moreButton()));
+    EXPECT_LT(index(a->moreButton()), index(a->nextButton()));
+    EXPECT_LT(index(a->nextButton()), index(a->gameButton()));
+    // More and Game bounce while idle; Level and the hidden Next stand still.
+    driver->frames(2);
+    EXPECT_GT(a->moreButton()->getNumberOfRunningActions(), 0u);
+    EXPECT_GT(a->gameButton()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(a->levelButton()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(a->nextButton()->getNumberOfRunningActions(), 0u);
+    // The bounce returns the Game button to its place and full size for the pause of each round.
+    driver->seconds(1.2);
+    EXPECT_FLOAT_EQ(a->gameButton()->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(a->gameButton()->getScaleY(), 1.f);
+    EXPECT_EQ(a->gameButton()->getPosition(), eng::Vec2(60, btn + 850));
+}
+
+TEST_F(FrameTest, BannerHeightIsTriedAgainEverySecond) {
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    driver->seconds(1.5);
+    EXPECT_FLOAT_EQ(a->getScaleY(), 0.8f);
+    // A banner appears: the next periodic call makes room for it, once.
+    installDesktopHost(DesktopHostOptions{3, true, 128});
+    driver->seconds(1.0);
+    EXPECT_NEAR(a->getScaleY(), 0.8f - 128.f / Device_Resosultion_Height, 1e-5);
+    const float shrunk = a->getScaleY();
+    driver->seconds(2.0);
+    EXPECT_FLOAT_EQ(a->getScaleY(), shrunk);
+}
+
+TEST_F(FrameTest, WithoutBannerHeightTheLayerKeepsItsCentrePivot) {
+    ActivityFrameOptions o;
+    o.runsBannerHeight = false;
+    FrameProbeActivity* a = start(o);
+    ASSERT_NE(a, nullptr);
+    installDesktopHost(DesktopHostOptions{3, true, 128});
+    driver->seconds(2.0);
+    EXPECT_FLOAT_EQ(a->getScaleY(), 0.8f);
+    EXPECT_EQ(a->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
+    EXPECT_FLOAT_EQ(a->getPositionY(), 0.f);
+}
+
+// While one of Level, Game or Next is busy no touch does anything, not even More.
+class FrameBusyTest : public FrameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameBusyTest, BusyHeaderButtonSwallowsEveryTouch) {
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    eng::Sprite* busy[] = {a->levelButton(), a->gameButton(), a->nextButton()};
+    busy[GetParam()]->setOpacity(ActivityFrame::kBusy);
+    clearTrace();
+
+    driver->tap(onScreen(a->moreButton()));
+    driver->tap({400, 500});
+    EXPECT_EQ(desktopHostState().moreAppsShown, 0);
+    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_EQ(a->contentBegan, 0);
+
+    busy[GetParam()]->setOpacity(ActivityFrame::kReady);
+    driver->tap(onScreen(a->moreButton()));
+    EXPECT_EQ(desktopHostState().moreAppsShown, 1);
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"Other button.mp3"});
+    // More has no busy state of its own.
+    EXPECT_EQ(a->moreButton()->getOpacity(), 255);
+    driver->tap({400, 500});
+    EXPECT_EQ(a->contentBegan, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelGameNext, FrameBusyTest, ::testing::Values(0, 1, 2));
+
+TEST_F(FrameTest, BackTwiceQuicklyOpensTheAdPopupOnce) {
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    clearTrace();
+    driver->key(5);  // not Back
+    EXPECT_FALSE(a->backGuard());
+    driver->keyBack();
+    driver->keyBack();
+    EXPECT_TRUE(a->backGuard());
+    EXPECT_EQ(soundOps("pauseAll"), 1);
+    const int pushes = count(sceneChanges(), "push Ad_Popup");
+    if (hasScreen("Ad_Popup")) {
+        EXPECT_EQ(pushes, 1);
+        eng::Director::get().popScene();
+        driver->frames(1);
+    } else {
+        EXPECT_EQ(pushes, 0);
+    }
+    // The guard clears 0.3 s after the activity runs again; then Back works once more.
+    driver->seconds(0.2);
+    EXPECT_TRUE(a->backGuard());
+    driver->seconds(0.15);
+    EXPECT_FALSE(a->backGuard());
+    driver->keyBack();
+    EXPECT_EQ(soundOps("pauseAll"), 2);
+}
+
+TEST_F(FrameTest, GameAndLevelTurnBusyAndReadyAgainAfterTheirPopup) {
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    struct Case {
+        eng::Sprite* button;
+        const char* popup;
+        double readyAfter;  // seconds after the activity resumes
+    };
+    const Case cases[] = {{a->gameButton(), "PopupLevelScreen", 0.7}, {a->levelButton(), "Ad_Popup", 0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.popup);
+        clearTrace();
+        driver->press(onScreen(c.button));
+        EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kBusy);
+        EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"Other button.mp3"});
+        driver->release(onScreen(c.button));
+        if (hasScreen(c.popup)) {
+            EXPECT_EQ(count(sceneChanges(), std::string("push ") + c.popup), 1);
+            driver->seconds(1.0);  // paused underneath: still busy
+            EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kBusy);
+            eng::Director::get().popScene();
+            driver->frames(1);
+        }
+        EXPECT_EQ(a->contentBegan, 0);
+        driver->seconds(c.readyAfter - 0.1);
+        EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kBusy);
+        driver->seconds(0.2);
+        EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kReady);
+    }
+}
+
+TEST_F(FrameTest, NextIsRevealedBeatingAndAddsOneLevelTowardsTheLoadingScreen) {
+    int hookCalls = 0;
+    int levelSeenByHook = -1;
+    ActivityFrameOptions o;
+    o.onNextPressed = [&] {
+        ++hookCalls;
+        levelSeenByHook = LEVEL_NO;
+    };
+    FrameProbeActivity* a = start(o);
+    ASSERT_NE(a, nullptr);
+    LEVEL_NO = 9;
+
+    a->revealNext();
+    eng::Sprite* next = a->nextButton();
+    EXPECT_EQ(next->getPosition(), eng::Vec2(700, float(ToolPosI5) + 960));
+    EXPECT_EQ(next->getOpacity(), 255);
+    driver->seconds(0.2);
+    EXPECT_LT(next->getScale(), 0.8f);  // the pulse runs
+    driver->seconds(5.0);
+    EXPECT_GT(next->getNumberOfRunningActions(), 0u);
+
+    clearTrace();
+    driver->tap(onScreen(next));
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(levelSeenByHook, 9);
+    EXPECT_EQ(LEVEL_NO, 10);
+    EXPECT_EQ(next->getOpacity(), ActivityFrame::kBusy);
+    EXPECT_EQ(count(soundsPlayed(), "Other button.mp3"), 1);
+    if (hasScreen("LoadingScreen")) {
+        const auto scenes = events("scene");
+        ASSERT_FALSE(scenes.empty());
+        EXPECT_EQ(scenes.front().value("op", ""), "replace");
+        EXPECT_EQ(scenes.front().value("name", ""), "LoadingScreen");
+        EXPECT_DOUBLE_EQ(scenes.front().value("fade", -1.0), 0.5);
+    } else {
+        const auto& logs = logLines();
+        EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+            return l.find("LoadingScreen") != std::string::npos;
+        }));
+        // Next stays busy: a second press does nothing.
+        driver->tap(onScreen(next));
+        EXPECT_EQ(LEVEL_NO, 10);
+        EXPECT_EQ(hookCalls, 1);
+    }
+}
+
+TEST_F(FrameTest, CelebrationCheersAndBurstsOnTheLayer) {
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    clearTrace();
+    a->runCompletionCelebration();
+    const auto sounds = soundsPlayed();
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_TRUE(sounds[0] == "vac_snd_8.mp3" || sounds[0] == "vac_snd_9.mp3") << sounds[0];
+    EXPECT_EQ(sounds[1], "Level Complete particle.mp3");
+
+    std::vector<eng::ParticleSystem*> bursts;
+    for (const auto& c : a->getChildren()) {
+        if (auto* ps = dynamic_cast<eng::ParticleSystem*>(c.get())) bursts.push_back(ps);
+    }
+    ASSERT_EQ(bursts.size(), 3u);
+    const eng::Vec2 top(384, float(ToolPosI5) + 1024);
+    const eng::Vec2 expected[] = {top, top, {WinSize.width / 2, WinSize.height / 2}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bursts[size_t(i)]->getFile(), "PhaseCompPar" + std::to_string(i + 1) + ".plist");
+        EXPECT_EQ(bursts[size_t(i)]->getLocalZOrder(), 500);
+        EXPECT_EQ(bursts[size_t(i)]->getPosition(), expected[i]);
+    }
+}
+
+TEST_F(FrameTest, CelebrationCheerIsEitherVoiceOverManyDraws) {
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    clearTrace();
+    for (int i = 0; i < 40; ++i) a->runCompletionCelebration();
+    const auto sounds = soundsPlayed();
+    EXPECT_GT(count(sounds, "vac_snd_8.mp3"), 0);
+    EXPECT_GT(count(sounds, "vac_snd_9.mp3"), 0);
+    EXPECT_EQ(count(sounds, "vac_snd_8.mp3") + count(sounds, "vac_snd_9.mp3"), 40);
+}
+
+TEST_F(FrameTest, OptionsMoveTheHeaderTheRevealAndTheCelebration) {
+    ActivityFrameOptions o;
+    o.level.portrait = eng::Vec2(70, 960);
+    o.more.portrait = eng::Vec2(170, 960);
+    o.game.portrait = eng::Vec2(70, 850);
+    o.nextReveal.portrait = eng::Vec2(700, 960);
+    o.celebrationTopY = 2248;
+    FrameProbeActivity* a = start(o);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->levelButton()->getPosition(), eng::Vec2(70, 960));
+    EXPECT_EQ(a->moreButton()->getPosition(), eng::Vec2(170, 960));
+    EXPECT_EQ(a->gameButton()->getPosition(), eng::Vec2(70, 850));
+    a->revealNext();
+    EXPECT_EQ(a->nextButton()->getPosition(), eng::Vec2(700, 960));
+    a->runCompletionCelebration();
+    int top = 0;
+    for (const auto& c : a->getChildren()) {
+        if (dynamic_cast<eng::ParticleSystem*>(c.get()) &&
+            c->getPosition() == eng::Vec2(384, ToolPosI5 + 2248.f))
+            ++top;
+    }
+    EXPECT_EQ(top, 2);
+}
+
+TEST_F(FrameTest, HiddenHeaderNextNeverShowsAndMoreCanBeHidden) {
+    IS_MORE = false;
+    ActivityFrameOptions o;
+    o.hideHeaderNext = true;
+    FrameProbeActivity* a = start(o);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->moreButton()->getPosition(), ActivityFrame::kParked);
+    a->revealNext();
+    EXPECT_EQ(a->nextButton()->getPosition(), ActivityFrame::kParked);
+    const int level = LEVEL_NO;
+    driver->tap({700, 100 + 0.8f * (float(ToolPosI5) + 960)});
+    EXPECT_EQ(LEVEL_NO, level);
+}
+
+TEST_F(FrameTest, LandscapePlacesTheHeaderOnTheSideRow) {
+    setSurface({1024, 768});
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    const float btn = float(BtnPosI5);
+    EXPECT_EQ(a->levelButton()->getPosition(), eng::Vec2(60 - btn, 700));
+    EXPECT_EQ(a->moreButton()->getPosition(), eng::Vec2(170 - btn, 700));
+    EXPECT_EQ(a->gameButton()->getPosition(), eng::Vec2(60, btn + 850));
+    // Landscape compresses X and leaves the banner room alone.
+    EXPECT_FLOAT_EQ(a->getScaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(a->getScaleY(), 1.0f);
+    a->revealNext();
+    EXPECT_EQ(a->nextButton()->getPosition(), eng::Vec2(btn + 960, 700));
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The banner-room adjustment and the layout compensation of root layers.
+#include <cmath>
+
+#include "bridge/desktop_host.h"
+#include "eng/scene.h"
+#include "shell/game_application.h"
+#include "shell/globals.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+class BannerTest : public GameTest {
+protected:
+    void withBanner(int pixels) {
+        DesktopHostOptions o;
+        o.bannerHeight = pixels;
+        installDesktopHost(o);
+    }
+    eng::Ref<eng::Layer> layer = eng::Layer::create();
+};
+
+TEST_F(BannerTest, LayerWithoutPortraitCompensationIsLeftAlone) {
+    withBanner(96);
+    for (float scaleY : {1.0f, 0.79f, 0.811f, 0.5f}) {
+        layer->setScaleY(scaleY);
+        layer->setAnchorPoint({0.5f, 0.5f});
+        layer->setPosition({0.f, 0.f});
+        GameApplication::GetBannerHeight(layer.get());
+        EXPECT_EQ(layer->getScaleY(), scaleY);
+        EXPECT_EQ(layer->getAnchorPoint(), eng::Vec2(0.5f, 0.5f)) << scaleY;
+        EXPECT_EQ(layer->getPosition(), eng::Vec2(0.f, 0.f)) << scaleY;
+    }
+}
+
+TEST_F(BannerTest, NoBannerYetMovesTheLayerAndKeepsTheScale) {
+    withBanner(0);
+    layer->setScaleY(0.8f);
+    layer->setPositionX(12.f);
+    GameApplication::GetBannerHeight(layer.get());
+    EXPECT_EQ(layer->getAnchorPoint(), eng::Vec2(0.5f, 0.0f));
+    EXPECT_EQ(layer->getPosition(), eng::Vec2(12.f, 100.f));
+    EXPECT_EQ(layer->getScaleY(), 0.8f);
+    // It stays eligible, so the next call can still take a banner into account.
+    withBanner(128);
+    GameApplication::GetBannerHeight(layer.get());
+    EXPECT_FLOAT_EQ(layer->getScaleY(), 0.8f - 128.f / 1024.f);
+}
+
+TEST_F(BannerTest, BannerShrinksOnceByItsShareOfTheScreenHeight) {
+    setSurface({1080, 1920});
+    withBanner(96);
+    applyLayoutCompensation(layer.get());
+    ASSERT_EQ(layer->getScaleY(), 0.8f);
+    GameApplication::GetBannerHeight(layer.get());
+    const float shrunk = 0.8f - 96.f / 1920.f;
+    EXPECT_FLOAT_EQ(layer->getScaleY(), shrunk);
+    // Below 0.8 now: the repeated calls of the activities change nothing more.
+    for (int i = 0; i < 3; ++i) GameApplication::GetBannerHeight(layer.get());
+    EXPECT_FLOAT_EQ(layer->getScaleY(), shrunk);
+}
+
+TEST_F(BannerTest, UnknownSurfaceHeightNeverDividesByZero) {
+    withBanner(96);
+    Device_Resosultion_Height = 0.f;
+    layer->setScaleY(0.8f);
+    GameApplication::GetBannerHeight(layer.get());
+    EXPECT_EQ(layer->getScaleY(), 0.8f);
+    EXPECT_TRUE(std::isfinite(layer->getScaleY()));
+    EXPECT_EQ(layer->getPositionY(), 100.f);
+    GameApplication::GetBannerHeight(nullptr);  // no layer: nothing
+}
+
+struct CompensationCase {
+    eng::Size surface;
+    bool compensation;
+    float scaleX, scaleY;            // the screens' form
+    float popupScaleX, popupScaleY;  // the level popup's form
+};
+
+class CompensationTest : public GameTest, public ::testing::WithParamInterface<CompensationCase> {};
+
+TEST_P(CompensationTest, ScalesTheLongAxis) {
+    const CompensationCase c = GetParam();
+    setSurface(c.surface);
+    iPhone5 = c.compensation;
+    eng::Ref<eng::Layer> screen = eng::Layer::create();
+    applyLayoutCompensation(screen.get());
+    EXPECT_EQ(screen->getScaleX(), c.scaleX);
+    EXPECT_EQ(screen->getScaleY(), c.scaleY);
+
+    eng::Ref<eng::Layer> popup = eng::Layer::create();
+    applyPopupLayoutCompensation(popup.get());
+    EXPECT_EQ(popup->getScaleX(), c.popupScaleX);
+    EXPECT_EQ(popup->getScaleY(), c.popupScaleY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, CompensationTest,
+                         ::testing::Values(CompensationCase{{768, 1024}, true, 1.f, 0.8f, 1.f, 0.8f},
+                                           CompensationCase{{1024, 768}, true, 0.8f, 1.f, 1.f, 0.8f},
+                                           CompensationCase{{800, 800}, true, 1.f, 0.8f, 1.f, 0.8f},
+                                           CompensationCase{{768, 1024}, false, 1.f, 1.f, 1.f, 1.f},
+                                           CompensationCase{{1024, 768}, false, 1.f, 1.f, 1.f, 1.f}));
+
+TEST(CompensationBySize, TheGivenVisibleSizeDecides) {
+    resetGlobalsForTests();
+    iPhone5 = true;
+    WinSize = {768, 1024};
+    eng::Ref<eng::Node> root = eng::Node::create();
+    applyLayoutCompensation(root.get(), eng::Size(1024, 768));
+    EXPECT_EQ(root->getScaleX(), 0.8f);
+    EXPECT_EQ(root->getScaleY(), 1.f);
+    applyLayoutCompensation(nullptr, eng::Size(1024, 768));
+    resetGlobalsForTests();
+}
+
+}  // namespace
