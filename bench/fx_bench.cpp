@@ -2,6 +2,7 @@
 // particles, against the same frame with the emitters idle. Nothing is drawn.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -33,13 +34,17 @@ std::string skeletonJson() {
              std::to_string(s % kBones) + "\",\"attachment\":\"r\"}";
     j += "],\"skins\":[{\"name\":\"default\",\"attachments\":{";
     for (int s = 0; s < kSlots; ++s)
-        j += std::string(s ? "," : "") + "\"s" + std::to_string(s) + "\":{\"r\":{\"width\":16,\"height\":16}}";
+        j +=
+            std::string(s ? "," : "") + "\"s" + std::to_string(s) + "\":{\"r\":{\"width\":16,\"height\":16}}";
     j += "}}],\"animations\":{\"idle\":{\"bones\":{";
     for (int i = 0; i < kBones; ++i) {
         j += std::string(i ? "," : "") + "\"b" + std::to_string(i) + "\":{\"rotate\":[" +
-             "{\"time\":0,\"angle\":0,\"curve\":[0.25,0,0.75,1]},{\"time\":0.5,\"angle\":20,\"curve\":0.3,\"c3\":0.7}," +
+             "{\"time\":0,\"angle\":0,\"curve\":[0.25,0,0.75,1]},{\"time\":0.5,\"angle\":20,\"curve\":0.3,"
+             "\"c3\":0.7}," +
              "{\"time\":1.1,\"angle\":-15},{\"time\":1.6,\"angle\":0}]";
-        if (i % 3 == 0) j += ",\"translate\":[{\"time\":0,\"x\":0,\"y\":0},{\"time\":0.8,\"x\":5,\"y\":3},{\"time\":1.6}]";
+        if (i % 3 == 0)
+            j +=
+                ",\"translate\":[{\"time\":0,\"x\":0,\"y\":0},{\"time\":0.8,\"x\":5,\"y\":3},{\"time\":1.6}]";
         j += "}";
     }
     j += "},\"slots\":{";
@@ -51,12 +56,15 @@ std::string skeletonJson() {
     return j;
 }
 
-const char* kAtlas = "bench.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                     "r\n  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n";
+const char* kAtlas =
+    "bench.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+    "r\n  rotate: false\n  xy: 0, 0\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n";
 
 std::string plist() {
     return "<plist version=\"1.0\"><dict>"
-           "<key>maxParticles</key><integer>" + std::to_string(kParticles) + "</integer>"
+           "<key>maxParticles</key><integer>" +
+           std::to_string(kParticles) +
+           "</integer>"
            "<key>particleLifespan</key><real>1.5</real><key>particleLifespanVariance</key><real>0.2</real>"
            "<key>duration</key><real>-1</real><key>emitterType</key><integer>0</integer>"
            "<key>angle</key><real>90</real><key>angleVariance</key><real>40</real>"
@@ -67,6 +75,28 @@ std::string plist() {
            "<key>finishColorAlpha</key><real>0</real></dict></plist>";
 }
 
+// The atlas page: a white 64 x 64 PNG made with zlib alone.
+std::string pagePng() {
+    std::string raw;
+    for (int y = 0; y < 64; ++y) raw += '\0' + std::string(64 * 4, '\xff');
+    uLongf zlen = compressBound(uLong(raw.size()));
+    std::string z(zlen, '\0');
+    compress(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    z.resize(zlen);
+    std::string out = "\x89PNG\r\n\x1a\n";
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        out += be32(uint32_t(data.size())) + body +
+               be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    chunk("IHDR", be32(64) + be32(64) + std::string("\x08\x06\x00\x00\x00", 5));
+    chunk("IDAT", z);
+    chunk("IEND", "");
+    return out;
+}
+
 struct Files {
     std::filesystem::path dir;
     Files() {
@@ -75,6 +105,7 @@ struct Files {
         std::ofstream(dir / "bench.json") << skeletonJson();
         std::ofstream(dir / "bench.atlas") << kAtlas;
         std::ofstream(dir / "bench.plist") << plist();
+        std::ofstream(dir / "bench.png", std::ios::binary) << pagePng();
         eng::Assets::setRoot(dir.string());
     }
     ~Files() {
@@ -125,7 +156,13 @@ void BM_FxFrame_SkeletonsAndIdleEmitters(benchmark::State& s) { fxFrame(s, false
 
 }  // namespace
 
-BENCHMARK(BM_FxFrame_SkeletonsAndBusyEmitters)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FxFrame_SkeletonsAndIdleEmitters)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FxFrame_SkeletonsAndBusyEmitters)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FxFrame_SkeletonsAndIdleEmitters)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

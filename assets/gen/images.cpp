@@ -563,7 +563,6 @@ void tool(const Entry& e, cairo_t* cr, double W, double H) {
         }
     } else if (t == "bowl") {
         std::string c = e.get("col");
-        Canvas tmp(int(W), int(H));
         if (c == "none") {
             bowlShape(cr, W, H, "back", {1, 1, 1});
             bowlShape(cr, W, H, "front", hex("90a4ae"));
@@ -985,9 +984,8 @@ void waterArt(const Entry& e, cairo_t* cr, double W, double) {
     }
 }
 
-std::map<std::string, Fn>& arts() {
-    static std::map<std::string, Fn> m;
-    if (!m.empty()) return m;
+std::map<std::string, Fn> buildArts() {
+    std::map<std::string, Fn> m;
     m["hdr"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         button(cr, W, H, col(e), true);
         iconShape(cr, e.get("icon"), W / 2, H / 2, W * 0.45);
@@ -1076,10 +1074,6 @@ std::map<std::string, Fn>& arts() {
         } else if (k == "empty") {
             // a greyed outline: the life that is lost
             potShape(cr, W / 2, 3, W - 6, H - 6, hex("9e9e9e"), false);
-            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-            cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         } else if (k == "hanging") {
             // rope from the top (the anchor) to a pot full of butter
             cairo_move_to(cr, W / 2, 0);
@@ -1782,6 +1776,11 @@ std::map<std::string, Fn>& arts() {
             throw std::runtime_error("unknown particle texture '" + t + "'");
         }
     };
+    return m;
+}
+
+const std::map<std::string, Fn>& arts() {
+    static const std::map<std::string, Fn> m = buildArts();
     return m;
 }
 

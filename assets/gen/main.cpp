@@ -1,6 +1,7 @@
 // Writes the whole asset pack from the manifest, in parallel, with the same bytes on every run.
 //
 //   florimbo_assetgen --manifest FILE --out DIR [--stamp FILE] [--sheet DIR] [--jobs N]
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>

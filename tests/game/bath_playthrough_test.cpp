@@ -493,6 +493,14 @@ TEST_P(BathPlaythroughTest, WholeBathToTheCelebrationAndTheNextButton) {
         if (ps && ps->getFile().rfind("PhaseCompPar", 0) == 0 && ps->getLocalZOrder() == 500) ++bursts;
     }
     EXPECT_EQ(bursts, 3);
+    // The petals float in the tub.
+    std::vector<eng::ParticleSystem*> systems;
+    collectParticles(bath, systems);
+    const auto petals = std::find_if(systems.begin(), systems.end(), [](eng::ParticleSystem* ps) {
+        return ps->getFile() == "V1BathFlowerPar.plist";
+    });
+    ASSERT_NE(petals, systems.end());
+    EXPECT_TRUE((*petals)->isActive());
     EXPECT_EQ(bath->panelTool(10)->getImageFile(), "V1PTool10_1.png");
     EXPECT_EQ(bath->nextButton()->getPosition(), ActivityFrame::kParked);
     driver->seconds(4.05);

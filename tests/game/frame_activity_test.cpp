@@ -188,8 +188,12 @@ TEST_F(FrameTest, BackTwiceQuicklyOpensTheAdPopupOnce) {
     clearTrace();
     driver->key(5);  // not Back
     EXPECT_FALSE(a->backGuard());
-    driver->keyBack();
-    driver->keyBack();
+    // Two presses within one frame both reach the activity: only the first acts.
+    for (int i = 0; i < 2; ++i) {
+        eng::Director::get().queueKey(eng::keys::kBack, true);
+        eng::Director::get().queueKey(eng::keys::kBack, false);
+    }
+    driver->frames(1);
     EXPECT_TRUE(a->backGuard());
     EXPECT_EQ(soundOps("pauseAll"), 1);
     const int pushes = count(sceneChanges(), "push Ad_Popup");

@@ -33,6 +33,9 @@ public:
     static Director& get();
 
     // ---- scene stack; changes are applied in the frame step, not at the call ----
+    // Each applied change is traced as {"ev":"scene","op":"run|replace|push|pop","name":..,"fade":..}
+    // ("fade" only with a transition; for a pop, "name" is the scene that is on top again). Any
+    // change cancels the touch in progress. end() takes effect at once.
     void runWithScene(Ref<Scene> s);
     // fadeSeconds < 0: no transition; 0 or more: fade through black over that time.
     void replaceScene(Ref<Scene> s, float fadeSeconds = -1.f);
@@ -70,7 +73,10 @@ public:
     const std::string& getWindowTitle() const;
 
     // ---- frame loop ----
-    // One frame: input, actions, every-frame updates, timers, scene change, draw.
+    // One frame: input, actions, every-frame updates, timers, scene change, draw. The virtual
+    // time is advanced first, so whatever happens in the frame (and its trace lines) carries the
+    // frame's end time: a 1 s delay started before frame 1 fires at t = 1 in frame 60.
+    // Input events that arrive during a fade are dropped.
     void step(double dt);
     // Stopped while the host is in the background: step() then does nothing.
     void stopAnimation();

@@ -29,6 +29,8 @@ public:
     double time() const;
 
     // ---- input, in design coordinates of the screen ----
+    // Each event is queued and one frame is stepped to deliver it, so tap() takes two frames
+    // (down, then up) and drag() one frame per event.
     void tap(Vec2 p);  // down, and up one frame later
     void press(Vec2 p);
     void move(Vec2 p);
@@ -44,7 +46,7 @@ public:
     // ---- queries ----
     Scene* scene() const;
     std::string sceneName() const;
-    // Nodes in the running scene, in drawing order.
+    // Nodes in the running scene (the scene itself left out), in drawing order, hidden ones too.
     std::vector<Node*> all() const;
     std::vector<Node*> byImage(std::string_view file) const;  // sprites showing that file
     std::vector<Node*> byTag(int tag) const;

@@ -38,7 +38,8 @@ public:
     void addChild(Node* child, int z, int tag);
     void addChild(Node* child, int z, std::string_view name);
     // Detaches, stops the node's actions and timers, and drops its listeners. Safe at any moment;
-    // the node is freed once nothing holds it (a running callback keeps it alive until it returns).
+    // the node is freed once nothing holds it (a running callback keeps it alive until it returns;
+    // inside a frame step, a removed node lives until the frame ends).
     // Removing a node that has no parent does nothing.
     void removeFromParent();
     void removeChild(Node* child);
@@ -149,6 +150,8 @@ public:
     bool isRunning() const { return running_; }
 
     // ---- input (attached listeners die with the node) ----
+    // Node listeners are asked front to back in drawing order whether the node is visible or not
+    // (hit tests are the listener's own); a paused node's listeners get nothing.
     void addTouchListener(const TouchListener& l);
     void addKeyListener(const KeyListener& l);
     void removeListeners();

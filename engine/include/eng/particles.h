@@ -10,22 +10,28 @@
 
 namespace eng {
 
+// The default is Free. A change applies to particles emitted from then on (Grouped ones always
+// follow the emitter of the moment).
 enum class ParticlePositionType {
-    Free,      // particles stay where they were emitted
-    Relative,  // they move with the emitter's parent
-    Grouped,   // they move with the emitter
+    Free,      // particles stay where they were emitted, in world space
+    Relative,  // they move with the emitter's parent (not with the emitter itself)
+    Grouped,   // they move, turn and scale with the emitter
 };
 
 class ParticleSystem : public Node {
 public:
     // A missing or broken file logs one line, emits an asset-error event and gives an emitter
-    // that shows nothing.
+    // that shows nothing. A loaded emitter emits from its first frame, maxParticles / life
+    // particles a second; the node's rotation turns the emission. A missing texture is reported
+    // and soft dots are drawn instead. Blend functions are read but every emitter draws with
+    // plain alpha blending (the renderer has no other mode).
     static Ref<ParticleSystem> create(std::string_view plistFile);
     ParticleSystem();
     ~ParticleSystem() override;
 
     void start();  // (re)starts emission
-    void stop();   // stops emitting; live particles finish their life
+    void stop();   // stops emitting; live particles finish their life. Once none is left the
+                   // emitter leaves the frame loop until started again.
     void reset();  // clears particles and restarts emission
     bool isActive() const;  // emitting
     size_t particleCount() const;

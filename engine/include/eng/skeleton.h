@@ -10,10 +10,19 @@
 
 namespace eng {
 
+// Bones, region attachments, and rotate / translate / scale, slot colour and attachment
+// timelines (linear, stepped and bezier keys). Tracks play in order, a later one laying its keys
+// over the earlier ones; there is no cross-fading. A non-looping animation holds its last pose.
+// Slot colours belong to the game (an animation changes them only where it keys them).
 class SkeletonNode : public Node {
 public:
     // A missing or broken file logs one line, emits an asset-error event and gives an empty node.
     static Ref<SkeletonNode> create(std::string_view jsonFile, std::string_view atlasFile, float scale = 1.f);
+    // The same from text in memory; the names are used in reports, and page images are looked
+    // up next to atlasFile.
+    static Ref<SkeletonNode> createFromData(std::string_view jsonText, std::string_view atlasText,
+                                            std::string_view jsonFile, std::string_view atlasFile,
+                                            float scale = 1.f);
     SkeletonNode();
     ~SkeletonNode() override;
 
@@ -21,7 +30,9 @@ public:
     // Replaces what track `track` plays; false when the animation does not exist.
     bool setAnimation(int track, std::string_view name, bool loop);
     // Queues after the last queued entry of the track; starts `delay` seconds after the one
-    // before ends (delay <= 0: right when it ends).
+    // before ends (delay <= 0: right when it ends). A looping entry playing now ends at the end
+    // of its current loop; one still queued, after its first. On an empty track the entry
+    // starts after `delay` alone.
     bool addAnimation(int track, std::string_view name, bool loop, float delay = 0.f);
     void clearTrack(int track);
     void clearTracks();

@@ -114,9 +114,11 @@ enum class ScrollDirection { Vertical, Horizontal };
 enum class ScrollEvent { Scrolling, ScrolledToTop, ScrolledToBottom, ScrolledToLeft, ScrolledToRight, Ended };
 
 // A list whose inner container scrolls inside the view (the widget's content size), clipped to
-// it. Items go into the inner container through addItem (addChild puts a node on the list itself,
-// where it does not scroll). Vertical: the top end shows the top of the inner container.
-// The list has no scroll bar of its own (setScrollBarEnabled is accepted and ignored).
+// it. Two sizes, not to be confused: the view size is the visible window (setViewSize, same as
+// setContentSize); the inner container size is the whole scrolled area, what a screen may call
+// the list's "content" (setInnerContainerSize). Items go into the inner container through addItem (addChild
+// puts a node on the list itself, where it does not scroll). Vertical: the top end shows the top of the inner
+// container. The list has no scroll bar of its own (setScrollBarEnabled is accepted and ignored).
 class ScrollList : public Widget {
 public:
     static Ref<ScrollList> create();
@@ -192,7 +194,7 @@ protected:
     bool tracking_ = false;
     Vec2 lastTouch_;
     Vec2 dragStart_;  // where the tracked touch began
-    Vec2 velocity_;  // of the inner container, list units per second
+    Vec2 velocity_;   // of the inner container, list units per second
     double lastMoveTime_ = 0.0;
     // Auto-scroll state.
     bool autoScroll_ = false;

@@ -474,8 +474,7 @@ Renderer* Director::getRenderer() const { return impl_->renderer; }
 void Director::draw() {
     Impl& I = *impl_;
     Renderer* r = I.renderer;
-    if (!r) return;
-    r->fillScreen({0, 0, 0, 255});
+    if (!r) return;  // clearing is the renderer's frame start, not ours
     const Affine id = Affine::identity();
     if (I.inTransition) {
         // First half: the old scene darkens; second half: the new one comes out of black.

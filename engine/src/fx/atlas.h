@@ -15,18 +15,18 @@ namespace eng::fx {
 inline constexpr int kMaxAtlasPageSide = 8192;
 
 struct AtlasPage {
-    std::string name;  // image file, relative to the atlas file
+    std::string name;           // image file, relative to the atlas file
     int width = 0, height = 0;  // 0 when the file does not say; the image's size is used then
 };
 
 struct AtlasRegion {
     std::string name;
     int page = 0;
-    int x = 0, y = 0;          // top-left on the page, pixels
+    int x = 0, y = 0;           // top-left on the page, pixels
     int width = 0, height = 0;  // packed size, as the image stands (before any rotation)
     int origWidth = 0, origHeight = 0;
     int offsetX = 0, offsetY = 0;  // of the packed image inside the original, from its lower-left
-    bool rotate = false;            // stored turned 90 degrees on the page
+    bool rotate = false;           // stored turned 90 degrees on the page
     int index = -1;
 };
 

@@ -78,7 +78,8 @@ bool pngTooLarge(const std::vector<uint8_t>& b, int maxSide) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (b.size() < 24 || std::memcmp(b.data(), sig, 8) != 0) return false;
     auto be32 = [&](size_t at) {
-        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
+        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+               uint32_t(b[at + 3]);
     };
     return be32(16) > uint32_t(maxSide) || be32(20) > uint32_t(maxSide);
 }
@@ -120,7 +121,8 @@ Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, in
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y)
         std::memcpy(px.data() + size_t(y) * size_t(w) * 4u,
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(w) * 4u);
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                    size_t(w) * 4u);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return make<Texture>(std::move(name), w, h, std::move(px));

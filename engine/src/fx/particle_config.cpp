@@ -1,11 +1,10 @@
 #include "fx/particle_config.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <map>
+#include <pugixml.hpp>
 #include <string_view>
 
 #include "fx/codec.h"

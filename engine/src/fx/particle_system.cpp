@@ -1,11 +1,10 @@
 // Particle emitters: gravity and radius modes, free / relative / grouped positioning.
-#include "eng/particles.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "eng/assets.h"
 #include "eng/log.h"
+#include "eng/particles.h"
 #include "eng/random.h"
 #include "eng/renderer.h"
 #include "fx/codec.h"
@@ -222,7 +221,9 @@ void ParticleSystem::setLife(float seconds) {
     if (impl_->emissionRate <= 0.f) impl_->recomputeRate();
 }
 float ParticleSystem::getLife() const { return impl_->cfg.life; }
-void ParticleSystem::setLifeVar(float seconds) { impl_->cfg.lifeVar = std::isfinite(seconds) ? seconds : 0.f; }
+void ParticleSystem::setLifeVar(float seconds) {
+    impl_->cfg.lifeVar = std::isfinite(seconds) ? seconds : 0.f;
+}
 
 void ParticleSystem::setTexture(Texture* tex) { impl_->texture = tex; }
 Texture* ParticleSystem::getTexture() const { return impl_->texture.get(); }
@@ -253,6 +254,8 @@ void ParticleSystem::update(float dt) {
         }
         // A full emitter does not save up particles for later.
         if (im.particles.size() >= cap && im.emitCounter > interval) im.emitCounter = interval;
+    }
+    if (im.active) {
         im.elapsed += dt;
         if (im.cfg.duration >= 0.f && im.elapsed >= double(im.cfg.duration) - 1e-9) stop();
     }
@@ -283,9 +286,15 @@ void ParticleSystem::draw(Renderer& r, const Affine& world) {
     for (const Particle& p : im.particles) {
         Affine m;
         switch (im.positionType) {
-            case ParticlePositionType::Free: m = p.frame; break;
-            case ParticlePositionType::Relative: m = parentWorld * p.frame; break;
-            case ParticlePositionType::Grouped: m = world; break;
+            case ParticlePositionType::Free:
+                m = p.frame;
+                break;
+            case ParticlePositionType::Relative:
+                m = parentWorld * p.frame;
+                break;
+            case ParticlePositionType::Grouped:
+                m = world;
+                break;
         }
         const Vec2 c = p.origin + p.pos;
         const float h = p.size * 0.5f;
@@ -293,8 +302,9 @@ void ParticleSystem::draw(Renderer& r, const Affine& world) {
         const float rad = -p.rotation * kDegToRad;
         const float cs = std::cos(rad) * h, sn = std::sin(rad) * h;
         const Vec2 ax(cs, sn), ay(-sn, cs);
-        const Color4B col{uint8_t(clamp01(p.color.r) * float(tint.r)), uint8_t(clamp01(p.color.g) * float(tint.g)),
-                          uint8_t(clamp01(p.color.b) * float(tint.b)), uint8_t(clamp01(p.color.a) * op * 255.f)};
+        const Color4B col{
+            uint8_t(clamp01(p.color.r) * float(tint.r)), uint8_t(clamp01(p.color.g) * float(tint.g)),
+            uint8_t(clamp01(p.color.b) * float(tint.b)), uint8_t(clamp01(p.color.a) * op * 255.f)};
         if (col.a == 0 || h <= 0.f) continue;
         Vertex v[4];
         v[0] = {m.apply(c - ax - ay), col, Vec2(0.f, 1.f)};

@@ -1,9 +1,8 @@
 #include "fx/skeleton_data.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "fx/codec.h"
 
@@ -377,7 +376,8 @@ std::optional<SkeletonData> parseSkeleton(const uint8_t* data, size_t size, floa
         }
     }
     for (size_t i = 0; i < sk.slots.size(); ++i)
-        if (!setupAttachment[i].empty()) sk.slots[i].attachment = findAttachment(sk.slots[i], setupAttachment[i]);
+        if (!setupAttachment[i].empty())
+            sk.slots[i].attachment = findAttachment(sk.slots[i], setupAttachment[i]);
 
     auto anims = root.find("animations");
     if (anims != root.end() && anims->is_object()) {

@@ -34,7 +34,7 @@ struct SlotData {
     std::string name;
     int bone = 0;
     Color4F color;
-    int attachment = -1;  // index into the slot's skin attachments, -1 for none
+    int attachment = -1;                        // index into the slot's skin attachments, -1 for none
     std::vector<RegionAttachment> attachments;  // the default skin's entries for this slot
 };
 

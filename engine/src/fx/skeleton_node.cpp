@@ -1,6 +1,4 @@
 // Skeleton playback: tracks with queues, the pose of every bone, and region quads per slot.
-#include "eng/skeleton.h"
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -8,6 +6,7 @@
 #include "eng/assets.h"
 #include "eng/log.h"
 #include "eng/renderer.h"
+#include "eng/skeleton.h"
 #include "eng/texture.h"
 #include "fx/atlas.h"
 #include "fx/skeleton_data.h"
@@ -124,7 +123,9 @@ void SkeletonNode::Impl::applyAnimation(const fx::AnimationData& a, float t) {
         BonePose& b = bones[size_t(tl.bone)];
         const fx::BoneData& setup = data.bones[size_t(tl.bone)];
         switch (tl.kind) {
-            case fx::BoneTimeline::Rotate: b.rotation = setup.rotation + v0; break;
+            case fx::BoneTimeline::Rotate:
+                b.rotation = setup.rotation + v0;
+                break;
             case fx::BoneTimeline::Translate:
                 b.x = setup.x + v0;
                 b.y = setup.y + v1;
@@ -202,18 +203,28 @@ Track* SkeletonNode::Impl::track(int index, bool create) {
 }
 
 Ref<SkeletonNode> SkeletonNode::create(std::string_view jsonFile, std::string_view atlasFile, float scale) {
-    Ref<SkeletonNode> node = make<SkeletonNode>();
-    Impl& im = *node->impl_;
     auto atlasBytes = Assets::read(atlasFile, kMaxAtlasBytes);
     auto jsonBytes = Assets::read(jsonFile, kMaxSkeletonBytes);
-    if (!atlasBytes || !jsonBytes) return node;  // read() has logged and traced it
+    if (!atlasBytes || !jsonBytes) return make<SkeletonNode>();  // read() has logged and traced it
+    return createFromData(
+        std::string_view(reinterpret_cast<const char*>(jsonBytes->data()), jsonBytes->size()),
+        std::string_view(reinterpret_cast<const char*>(atlasBytes->data()), atlasBytes->size()), jsonFile,
+        atlasFile, scale);
+}
+
+Ref<SkeletonNode> SkeletonNode::createFromData(std::string_view jsonText, std::string_view atlasText,
+                                               std::string_view jsonFile, std::string_view atlasFile,
+                                               float scale) {
+    Ref<SkeletonNode> node = make<SkeletonNode>();
+    Impl& im = *node->impl_;
     std::string why;
-    auto atlas = fx::parseAtlas(atlasBytes->data(), atlasBytes->size(), why);
+    auto atlas = fx::parseAtlas(reinterpret_cast<const uint8_t*>(atlasText.data()), atlasText.size(), why);
     if (!atlas) {
         Assets::reportError(atlasFile, why);
         return node;
     }
-    auto data = fx::parseSkeleton(jsonBytes->data(), jsonBytes->size(), scale, why);
+    auto data =
+        fx::parseSkeleton(reinterpret_cast<const uint8_t*>(jsonText.data()), jsonText.size(), scale, why);
     if (!data) {
         Assets::reportError(jsonFile, why);
         return node;
@@ -235,8 +246,9 @@ Ref<SkeletonNode> SkeletonNode::create(std::string_view jsonFile, std::string_vi
             RegionQuad q;
             const fx::AtlasRegion* r = atlas->find(a.path);
             if (!r) {
-                logf(LogPriority::Warn, kEngineTag, "%.*s: region \"%s\" is not in %.*s", int(jsonFile.size()),
-                     jsonFile.data(), a.path.c_str(), int(atlasFile.size()), atlasFile.data());
+                logf(LogPriority::Warn, kEngineTag, "%.*s: region \"%s\" is not in %.*s",
+                     int(jsonFile.size()), jsonFile.data(), a.path.c_str(), int(atlasFile.size()),
+                     atlasFile.data());
             } else if (size_t(r->page) < im.pageSizes.size() && im.pageSizes[size_t(r->page)].width > 0.f &&
                        im.pageSizes[size_t(r->page)].height > 0.f && r->origWidth > 0 && r->origHeight > 0) {
                 const Size ps = im.pageSizes[size_t(r->page)];
@@ -250,7 +262,8 @@ Ref<SkeletonNode> SkeletonNode::create(std::string_view jsonFile, std::string_vi
                 q.corner[2] = m.apply(Vec2(rt, tp));
                 q.corner[3] = m.apply(Vec2(l, tp));
                 // A rotated region lies turned a quarter counter-clockwise on the page.
-                const float pw = float(r->rotate ? r->height : r->width), ph = float(r->rotate ? r->width : r->height);
+                const float pw = float(r->rotate ? r->height : r->width),
+                            ph = float(r->rotate ? r->width : r->height);
                 const float u0 = float(r->x) / ps.width, v0 = float(r->y) / ps.height;
                 const float u1 = (float(r->x) + pw) / ps.width, v1 = (float(r->y) + ph) / ps.height;
                 if (r->rotate) {
@@ -289,7 +302,8 @@ bool SkeletonNode::setAnimation(int track, std::string_view name, bool loop) {
     Impl& im = *impl_;
     const int anim = im.data.findAnimation(std::string(name));
     if (anim < 0) {
-        logf(LogPriority::Warn, kEngineTag, "skeleton has no animation \"%.*s\"", int(name.size()), name.data());
+        logf(LogPriority::Warn, kEngineTag, "skeleton has no animation \"%.*s\"", int(name.size()),
+             name.data());
         return false;
     }
     Track* tr = im.track(track, true);
@@ -305,7 +319,8 @@ bool SkeletonNode::addAnimation(int track, std::string_view name, bool loop, flo
     Impl& im = *impl_;
     const int anim = im.data.findAnimation(std::string(name));
     if (anim < 0) {
-        logf(LogPriority::Warn, kEngineTag, "skeleton has no animation \"%.*s\"", int(name.size()), name.data());
+        logf(LogPriority::Warn, kEngineTag, "skeleton has no animation \"%.*s\"", int(name.size()),
+             name.data());
         return false;
     }
     Track* tr = im.track(track, true);
@@ -368,7 +383,9 @@ std::string SkeletonNode::currentAnimation(int track) const {
     return impl_->data.animations[size_t(tr.current.anim)].name;
 }
 
-bool SkeletonNode::hasSlot(std::string_view name) const { return impl_->data.findSlot(std::string(name)) >= 0; }
+bool SkeletonNode::hasSlot(std::string_view name) const {
+    return impl_->data.findSlot(std::string(name)) >= 0;
+}
 
 std::vector<std::string> SkeletonNode::slotNames() const {
     std::vector<std::string> out;

@@ -42,7 +42,7 @@ struct Sound {
 struct Audio::Impl {
     bool initialised = false;
     bool silent = true;
-    bool deviceOpen = false;   // SDL_mixer opened (real or dummy driver)
+    bool deviceOpen = false;  // SDL_mixer opened (real or dummy driver)
     bool noDecoderLogged = false;
     bool followsFrames = false;
     int freq = 0, channels = 0, bytesPerSample = 0;
@@ -75,12 +75,16 @@ struct Audio::Impl {
 
     void closeDevice() {
         if (!deviceOpen) return;
-        Mix_HaltChannel(-1);
+        deviceOpen = false;
+        // After SDL_Quit (static teardown of a program that did not shut audio down) the device
+        // is already gone; only the decoded memory is left to free.
+        const bool sdlAlive = SDL_WasInit(SDL_INIT_AUDIO) != 0;
+        if (sdlAlive) Mix_HaltChannel(-1);
         freeChunks();
+        if (!sdlAlive) return;
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        deviceOpen = false;
     }
 
     void freeChunks() {

@@ -224,7 +224,9 @@ void Store::open(const std::string& dataDir) {
     }
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    if (ec) logf(LogPriority::Warn, kTag, "cannot create data folder %s: %s", dataDir.c_str(), ec.message().c_str());
+    if (ec)
+        logf(LogPriority::Warn, kTag, "cannot create data folder %s: %s", dataDir.c_str(),
+             ec.message().c_str());
 
     bool missing = false;
     auto data = readWholeFile(path_, &missing);
@@ -232,14 +234,15 @@ void Store::open(const std::string& dataDir) {
         if (missing) {
             logf(LogPriority::Info, kTag, "no save file at %s yet; starting from defaults", path_.c_str());
         } else {
-            logf(LogPriority::Warn, kTag, "cannot read save file %s (%s); starting from defaults", path_.c_str(),
-                 std::strerror(errno));
+            logf(LogPriority::Warn, kTag, "cannot read save file %s (%s); starting from defaults",
+                 path_.c_str(), std::strerror(errno));
         }
         return;
     }
     std::string why;
     auto parsed = parseSaveFile(
-        std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(data->data()), data->size()), &why);
+        std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(data->data()), data->size()),
+        &why);
     if (!parsed) {
         logf(LogPriority::Warn, kTag, "save file %s is corrupt (%s); starting from defaults", path_.c_str(),
              why.c_str());
@@ -260,7 +263,9 @@ bool Store::getBool(std::string_view key, bool def) const {
 
 void Store::setInt(std::string_view key, int v) { set(key, {StoreValue::Type::Int, v}, std::to_string(v)); }
 
-void Store::setBool(std::string_view key, bool v) { set(key, {StoreValue::Type::Bool, v ? 1 : 0}, jsonBool(v)); }
+void Store::setBool(std::string_view key, bool v) {
+    set(key, {StoreValue::Type::Bool, v ? 1 : 0}, jsonBool(v));
+}
 
 void Store::set(std::string_view key, StoreValue v, std::string traceValue) {
     if (key.empty() || key.size() > kMaxKeyBytes) {

@@ -224,6 +224,13 @@ TEST_F(ActionTest, LongFrameRunsSeveralCyclesOfARepeat) {
     EXPECT_EQ(calls, 3);
 }
 
+TEST_F(ActionTest, EndlessDelayNeverFinishes) {
+    Node* n = add(Node::create());
+    n->runAction(delay(kForever));
+    Director::get().step(1e6);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+}
+
 TEST_F(ActionTest, RepeatForeverOfInstantRunsOncePerFrame) {
     Node* n = add(Node::create());
     int calls = 0;

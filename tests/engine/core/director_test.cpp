@@ -1,4 +1,7 @@
 // The scene stack, fade transitions, the design space and the headless driver's clock.
+#include <algorithm>
+#include <functional>
+
 #include "core_test_util.h"
 #include "eng/action.h"
 
@@ -123,7 +126,10 @@ class FadeTest : public DirectorTest, public ::testing::WithParamInterface<FadeC
 TEST_P(FadeTest, InputWaitsForTheFadeAndTheNewSceneRunsFromItsStart) {
     const FadeCase& c = GetParam();
     Probe oldP;
-    d.runWithScene(probeScene("Old", oldP));
+    Ref<Scene> old = probeScene("Old", oldP);
+    old->addChild(NamedNode::create("old"));
+    d.runWithScene(old);
+    old = nullptr;
     drv.frames(1);
     Ref<Scene> next = Scene::create("New");
     Ref<Node> n = Node::create();
@@ -159,12 +165,22 @@ TEST_P(FadeTest, InputWaitsForTheFadeAndTheNewSceneRunsFromItsStart) {
     EXPECT_NEAR(n->getPositionX(), float(c.blockedFrames + 1), 1e-3f);
     d.setRenderer(nullptr);
 
-    // The fade darkens to black then lightens again.
-    ASSERT_FALSE(rec.fills.empty());
-    int peak = 0;
-    for (int a : rec.fills) peak = std::max(peak, a);
+    // One black overlay per frame of the fade: it darkens the old scene to black, then the new
+    // scene comes out of it. Nothing is laid over once the fade is over.
+    ASSERT_EQ(rec.fills.size(), size_t(c.blockedFrames + 1));
     if (c.fade > 0.f) {
-        EXPECT_EQ(peak, 255);
+        const auto peak = std::max_element(rec.fills.begin(), rec.fills.end());
+        EXPECT_EQ(*peak, 255);
+        EXPECT_TRUE(std::is_sorted(rec.fills.begin(), peak));
+        EXPECT_TRUE(std::is_sorted(peak, rec.fills.end(), std::greater<int>()));
+        EXPECT_EQ(rec.fills.front(), 0);
+    }
+    // The old scene shows for the first half (to within a frame), and not at all without a fade.
+    const auto oldDraws = std::count(rec.events.begin(), rec.events.end(), "old");
+    if (c.fade > 0.f) {
+        EXPECT_NEAR(double(oldDraws), 15.0, 1.0);
+    } else {
+        EXPECT_EQ(oldDraws, 0);
     }
 }
 

@@ -145,5 +145,33 @@ TEST_F(InputTest, KeysReachEveryKeyListenerOfTheRunningScene) {
     EXPECT_EQ(keys, (std::vector<std::string>{"one down 6", "two down 6", "one up 6", "two up 6"}));
 }
 
+TEST_F(InputTest, PausedNodeAndPausedSceneKeyListenersGetNothing) {
+    Node* paused = listening("paused", 0, true, false);
+    paused->pause();
+    std::vector<int> keys;
+    KeyListener k;
+    k.onPressed = [&keys](int code) { keys.push_back(code); };
+    add(Node::create())->addKeyListener(k);
+    drv.tap({1, 1});
+    EXPECT_TRUE(log.empty());
+    Director::get().pushScene(Scene::create("Top"), 0.f);
+    drv.frames(2);
+    drv.keyBack();
+    EXPECT_TRUE(keys.empty());
+    Director::get().popScene();
+    drv.frames(1);
+    drv.key(42);
+    EXPECT_EQ(keys, (std::vector<int>{42}));
+}
+
+TEST_F(InputTest, SceneChangeCancelsTheTouchInProgress) {
+    listening("a", 0, true, true);
+    drv.press({1, 1});
+    Director::get().pushScene(Scene::create("Top"));
+    drv.frames(1);
+    drv.release({1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"a:began", "a:cancelled"}));
+}
+
 }  // namespace
 }  // namespace coretest

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +70,8 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
     void writeBytes(const std::string& name, const std::vector<uint8_t>& b) {
-        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        std::ofstream(dir_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
     bool logged(const std::string& part) const {
         for (const auto& l : logs_)

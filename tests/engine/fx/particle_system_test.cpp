@@ -17,7 +17,8 @@ using fxtest::plist;
 namespace {
 
 // A still emitter: particles sit where they are born, so positions show the positioning mode.
-std::vector<std::pair<std::string, std::string>> stillEmitter(int maxParticles, double life, double duration) {
+std::vector<std::pair<std::string, std::string>> stillEmitter(int maxParticles, double life,
+                                                              double duration) {
     return {{"maxParticles", std::to_string(maxParticles)},
             {"particleLifespan", std::to_string(life)},
             {"duration", std::to_string(duration)},
@@ -62,20 +63,34 @@ protected:
 };
 
 TEST_F(ParticleTest, ReadsGravityAndRadiusModes) {
-    const std::string gravity = plist({{"maxParticles", "120"},     {"particleLifespan", "1.5"},
-                                       {"particleLifespanVariance", "0.25"}, {"duration", "-1"},
-                                       {"emitterType", "0"},       {"angle", "90"},
-                                       {"angleVariance", "10"},    {"speed", "200"},
-                                       {"gravityx", "3"},          {"gravityy", "-400"},
-                                       {"radialAcceleration", "5"}, {"tangentialAccelVariance", "7"},
-                                       {"sourcePositionVariancex", "12"}, {"startParticleSize", "30"},
-                                       {"finishParticleSize", "-1"}, {"startColorRed", "0.5"},
-                                       {"finishColorVarianceAlpha", "0.25"}, {"blendFuncDestination", "1"},
+    const std::string gravity = plist({{"maxParticles", "120"},
+                                       {"particleLifespan", "1.5"},
+                                       {"particleLifespanVariance", "0.25"},
+                                       {"duration", "-1"},
+                                       {"emitterType", "0"},
+                                       {"angle", "90"},
+                                       {"angleVariance", "10"},
+                                       {"speed", "200"},
+                                       {"gravityx", "3"},
+                                       {"gravityy", "-400"},
+                                       {"radialAcceleration", "5"},
+                                       {"tangentialAccelVariance", "7"},
+                                       {"sourcePositionVariancex", "12"},
+                                       {"startParticleSize", "30"},
+                                       {"finishParticleSize", "-1"},
+                                       {"startColorRed", "0.5"},
+                                       {"finishColorVarianceAlpha", "0.25"},
+                                       {"blendFuncDestination", "1"},
                                        {"textureFileName", "dot.png"}});
-    const std::string radius = plist({{"maxParticles", "50"},   {"particleLifespan", "2"}, {"emitterType", "1"},
-                                      {"maxRadius", "200"},     {"maxRadiusVariance", "20"},
-                                      {"minRadius", "10"},      {"rotatePerSecond", "90"},
-                                      {"rotatePerSecondVariance", "30"}, {"duration", "0.5"}});
+    const std::string radius = plist({{"maxParticles", "50"},
+                                      {"particleLifespan", "2"},
+                                      {"emitterType", "1"},
+                                      {"maxRadius", "200"},
+                                      {"maxRadiusVariance", "20"},
+                                      {"minRadius", "10"},
+                                      {"rotatePerSecond", "90"},
+                                      {"rotatePerSecondVariance", "30"},
+                                      {"duration", "0.5"}});
     std::string why;
     auto g = fx::parseParticleConfig(reinterpret_cast<const uint8_t*>(gravity.data()), gravity.size(), why);
     ASSERT_TRUE(g) << why;
@@ -129,7 +144,7 @@ TEST_F(ParticleTest, EmbeddedTextureIsUnpackedFromGzipOrZlib) {
     compress(zlib.data(), &zlen, png.data(), uLong(png.size()));
     zlib.resize(zlen);
     const std::vector<std::pair<std::string, std::vector<uint8_t>>> cases = {{"gzip", fxtest::gzipBytes(png)},
-                                                                            {"zlib", zlib}};
+                                                                             {"zlib", zlib}};
     for (const auto& [label, packed] : cases) {
         SCOPED_TRACE(label);
         auto kv = stillEmitter(10, 1, -1);
@@ -220,9 +235,12 @@ TEST_F(ParticleTest, PositionTypesFollowEmitterOrParentOrNeither) {
         Vec2 expected;
     };
     const Case cases[] = {
-        {ParticlePositionType::Free, false, {150, 150}},     {ParticlePositionType::Free, true, {150, 150}},
-        {ParticlePositionType::Grouped, false, {350, 150}},  {ParticlePositionType::Grouped, true, {50, 250}},
-        {ParticlePositionType::Relative, false, {150, 150}}, {ParticlePositionType::Relative, true, {50, 250}},
+        {ParticlePositionType::Free, false, {150, 150}},
+        {ParticlePositionType::Free, true, {150, 150}},
+        {ParticlePositionType::Grouped, false, {350, 150}},
+        {ParticlePositionType::Grouped, true, {50, 250}},
+        {ParticlePositionType::Relative, false, {150, 150}},
+        {ParticlePositionType::Relative, true, {50, 250}},
     };
     write("p.plist", plist(stillEmitter(1, 100, -1)));
     for (const Case& c : cases) {

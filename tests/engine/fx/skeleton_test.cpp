@@ -1,3 +1,5 @@
+#include "eng/skeleton.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include "eng/director.h"
 #include "eng/headless.h"
 #include "eng/scene.h"
-#include "eng/skeleton.h"
 #include "fx/atlas.h"
 #include "fx/skeleton_data.h"
 #include "fx_fixture.h"
@@ -211,10 +212,10 @@ TEST_F(SkeletonTest, TimelineCurvesAtGivenTimes) {
         float lo, hi;  // where the mover's x must lie
     };
     const Case cases[] = {
-        {"linear", 0.25, 24.9f, 25.1f},   {"linear", 0.5, 49.9f, 50.1f},    {"linear", 2.0, 99.9f, 100.1f},
-        {"stepped", 0.5, -0.1f, 0.1f},    {"stepped", 0.95, -0.1f, 0.1f},   {"stepped", 1.0, 99.9f, 100.1f},
-        {"bezier", 0.5, 49.5f, 50.5f},    {"bezier", 0.25, 5.f, 20.f},      {"bezier", 0.75, 80.f, 95.f},
-        {"bezier38", 0.25, 5.f, 20.f},    {"straight", 0.3, 29.5f, 30.5f},
+        {"linear", 0.25, 24.9f, 25.1f}, {"linear", 0.5, 49.9f, 50.1f},   {"linear", 2.0, 99.9f, 100.1f},
+        {"stepped", 0.5, -0.1f, 0.1f},  {"stepped", 0.95, -0.1f, 0.1f},  {"stepped", 1.0, 99.9f, 100.1f},
+        {"bezier", 0.5, 49.5f, 50.5f},  {"bezier", 0.25, 5.f, 20.f},     {"bezier", 0.75, 80.f, 95.f},
+        {"bezier38", 0.25, 5.f, 20.f},  {"straight", 0.3, 29.5f, 30.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.anim) + " at " + std::to_string(c.at));
@@ -334,7 +335,7 @@ TEST_F(SkeletonTest, SlotColourAndAttachmentTimelines) {
     driver_->frames(1);
     auto q = drawn();
     ASSERT_EQ(q.size(), 2u);  // body switched off at time 0
-    driver_->seconds(0.25);  // 16 frames in
+    driver_->seconds(0.25);   // 16 frames in
     EXPECT_NEAR(s->getSlotColor("handSlot").a, 1.0 - (16.0 / 60.0) / 0.5, 1e-3);
     driver_->seconds(0.3);
     q = drawn();

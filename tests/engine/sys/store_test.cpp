@@ -101,8 +101,14 @@ TEST_F(StoreTest, DefaultsThenValuesSurviveReopen) {
 }
 
 TEST_F(StoreTest, OddKeysRoundTripWithoutBreakingTheFile) {
-    const std::vector<std::string> keys = {"with space", "new\nline", "cr\rtab\t", "100%", "%41",
-                                           "sum 0000000000000000", "\xC3\xA9t\xC3\xA9", std::string("nul\0x", 5),
+    const std::vector<std::string> keys = {"with space",
+                                           "new\nline",
+                                           "cr\rtab\t",
+                                           "100%",
+                                           "%41",
+                                           "sum 0000000000000000",
+                                           "\xC3\xA9t\xC3\xA9",
+                                           std::string("nul\0x", 5),
                                            "florimbo-save 1"};
     Store& s = reopen();
     for (size_t i = 0; i < keys.size(); ++i) s.setInt(keys[i], static_cast<int>(i) + 10);
@@ -152,16 +158,20 @@ TEST_F(StoreTest, DamagedFileGivesDefaultsAndIsRepairedByNextWrite) {
 
     std::vector<std::pair<std::string, std::string>> cases = {
         {"empty", ""},
-        {"garbage", "\x7f" "ELF\x01\x02 not a save file at all\n"},
+        {"garbage",
+         "\x7f"
+         "ELF\x01\x02 not a save file at all\n"},
         {"only header", "florimbo-save 1\n"},
         {"future version", std::string("florimbo-save 2") + good.substr(15)},
         {"bytes after sum", good + "i x 1\n"},
-        {"flipped digit", [&] {
+        {"flipped digit",
+         [&] {
              std::string g = good;
              g[g.find("9")] = '8';
              return g;
          }()},
-        {"duplicate key", [&] {
+        {"duplicate key",
+         [&] {
              std::string body = "florimbo-save 1\ni k 1\ni k 2\n";
              // A correct sum must not save a file with a duplicate key.
              StoreValues one{{"k", {StoreValue::Type::Int, 1}}};
@@ -170,7 +180,8 @@ TEST_F(StoreTest, DamagedFileGivesDefaultsAndIsRepairedByNextWrite) {
          }()},
     };
     // Every cut of the good file, as a crash during a non-atomic write would leave.
-    for (size_t n = 1; n < good.size(); n += 3) cases.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
+    for (size_t n = 1; n < good.size(); n += 3)
+        cases.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
     cases.emplace_back("cut before last newline", good.substr(0, good.size() - 1));
 
     for (const auto& [name, bytes] : cases) {
@@ -259,10 +270,23 @@ std::string withSum(const std::string& body) {
 }
 
 TEST(SaveFileFormat, ParserRejectsMalformedLinesEvenWithAGoodSum) {
-    const std::vector<std::string> badLines = {
-        "i k\n",   "i  5\n",      "x k 5\n",      "i k 5 6\n",   "i k +5\n",     "i k 2147483648\n",
-        "i k -2147483649\n", "b k 2\n", "b k true\n", "i k%zz 1\n", "i k% 1\n", "i k\x01 1\n",
-        "ik 1\n",  "i k 0x10\n",  "i k \n",       "i " + std::string(Store::kMaxKeyBytes + 1, 'k') + " 1\n", "i k 1\r\n"};
+    const std::vector<std::string> badLines = {"i k\n",
+                                               "i  5\n",
+                                               "x k 5\n",
+                                               "i k 5 6\n",
+                                               "i k +5\n",
+                                               "i k 2147483648\n",
+                                               "i k -2147483649\n",
+                                               "b k 2\n",
+                                               "b k true\n",
+                                               "i k%zz 1\n",
+                                               "i k% 1\n",
+                                               "i k\x01 1\n",
+                                               "ik 1\n",
+                                               "i k 0x10\n",
+                                               "i k \n",
+                                               "i " + std::string(Store::kMaxKeyBytes + 1, 'k') + " 1\n",
+                                               "i k 1\r\n"};
     for (const auto& line : badLines) {
         SCOPED_TRACE(line);
         std::string why;
@@ -319,7 +343,8 @@ TEST_F(StoreTest, SurvivesSigkillDuringWrites) {
         for (int k = 0; k < kKeys; ++k) {
             const int vk = v->at("k" + std::to_string(k)).value;
             if (vk == n - 1) stepped = true;
-            ASSERT_TRUE(stepped ? vk == n - 1 : vk == n) << "round " << round << " key " << k << ": mixed set";
+            ASSERT_TRUE(stepped ? vk == n - 1 : vk == n)
+                << "round " << round << " key " << k << ": mixed set";
         }
         lastN = n;
     }

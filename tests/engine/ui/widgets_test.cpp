@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "eng/assets.h"
 #include "eng/headless.h"
+#include "eng/renderer.h"
 #include "eng/scene.h"
 #include "eng/texture.h"
 
@@ -110,6 +112,53 @@ TEST_F(WidgetsTest, ButtonTakesItsSizeFromTheNormalImageAndReportsPressAndReleas
     d_.release({200, 300});
 }
 
+// Records what is drawn: texture name, world bounds and alpha of each quad.
+struct RecordingRenderer : NullRenderer {
+    struct Quad {
+        std::string tex;
+        Rect bounds;
+        uint8_t alpha;
+    };
+    std::vector<Quad> quads;
+    void drawQuad(const Texture* tex, const Vertex v[4]) override {
+        float x0 = v[0].pos.x, x1 = x0, y0 = v[0].pos.y, y1 = y0;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, v[i].pos.x), x1 = std::max(x1, v[i].pos.x);
+            y0 = std::min(y0, v[i].pos.y), y1 = std::max(y1, v[i].pos.y);
+        }
+        quads.push_back({tex ? tex->name() : "", Rect(x0, y0, x1 - x0, y1 - y0), v[0].color.a});
+    }
+};
+
+TEST_F(WidgetsTest, ButtonDrawsItsImageBetweenItsBackAndFrontChildren) {
+    writePng(dir_ + "/back.png", 10, 10);
+    writePng(dir_ + "/front.png", 12, 12);
+    Ref<Button> b = button(scene_.get(), {200, 300}, nullptr);
+    b->addChild(Sprite::create("front.png").get(), 1);
+    b->addChild(Sprite::create("back.png").get(), -1);
+    b->setOpacity(128);
+    RecordingRenderer r;
+    scene_->visit(r, Affine::identity());
+    ASSERT_EQ(r.quads.size(), 3u);
+    EXPECT_EQ(r.quads[0].tex, "back.png");
+    EXPECT_EQ(r.quads[1].tex, "btn.png");
+    EXPECT_EQ(r.quads[2].tex, "front.png");
+    EXPECT_EQ(r.quads[1].bounds, Rect(150, 275, 100, 50));
+    EXPECT_EQ(r.quads[1].alpha, 128);
+    EXPECT_EQ(r.quads[0].alpha, 255);  // opacity is the button's own image only
+
+    // Pressed: the pressed image, zoomed about the button's centre.
+    d_.press({200, 300});
+    r.quads.clear();
+    scene_->visit(r, Affine::identity());
+    ASSERT_EQ(r.quads.size(), 3u);
+    EXPECT_EQ(r.quads[1].tex, "btn_p.png");
+    EXPECT_NEAR(r.quads[1].bounds.midX(), 200.f, 1e-3f);
+    EXPECT_NEAR(r.quads[1].bounds.midY(), 300.f, 1e-3f);
+    EXPECT_NEAR(r.quads[1].bounds.size.width, 60.f * Button::kPressedZoom, 1e-3f);
+    d_.release({200, 300});
+}
+
 TEST_F(WidgetsTest, ButtonReleasedOutsideOrCancelledDoesNotEnd) {
     Events ev;
     Ref<Button> b = button(scene_.get(), {200, 300}, &ev);
@@ -137,14 +186,18 @@ TEST_F(WidgetsTest, TouchesReachWidgetsOnlyWhenActiveAndHit) {
         {"disabled", [](Node*, Button* b) { b->setEnabled(false); }, false},
         {"invisible", [](Node*, Button* b) { b->setVisible(false); }, false},
         {"invisible ancestor", [](Node* h, Button*) { h->setVisible(false); }, false},
-        {"clipped by ancestor", [](Node* h, Button*) {
+        {"clipped by ancestor",
+         [](Node* h, Button*) {
              h->setClippingEnabled(true);
              h->setClippingRect(Rect(0, 0, 190, 1000));  // stops left of the tap at x = 240
-         }, false},
-        {"clipping elsewhere", [](Node* h, Button*) {
+         },
+         false},
+        {"clipping elsewhere",
+         [](Node* h, Button*) {
              h->setClippingEnabled(true);
              h->setClippingRect(Rect(0, 0, 768, 1024));
-         }, true},
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,8 +366,8 @@ TEST_F(WidgetsTest, PercentAtTheEndsAndEndEvents) {
         ScrollEvent endEvent;
     };
     const std::vector<Case> cases = {
-        {ScrollDirection::Vertical, [](ScrollList* l) { l->jumpToTop(); }, [](ScrollList* l) { l->jumpToBottom(); },
-         ScrollEvent::ScrolledToBottom},
+        {ScrollDirection::Vertical, [](ScrollList* l) { l->jumpToTop(); },
+         [](ScrollList* l) { l->jumpToBottom(); }, ScrollEvent::ScrolledToBottom},
         {ScrollDirection::Horizontal, [](ScrollList* l) { l->jumpToLeft(); },
          [](ScrollList* l) { l->jumpToRight(); }, ScrollEvent::ScrolledToRight},
     };
