@@ -17,7 +17,8 @@ if [ ${#targets[@]} -eq 0 ]; then
   exit 0
 fi
 
-cmake --preset fuzz >/dev/null
+# The fuzzers need no asset pack; leaving it out keeps the fuzz build small.
+cmake --preset fuzz -DFLORIMBO_ASSETS=OFF >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target "${targets[@]}"
 
 out=build/fuzz/fuzz-runs

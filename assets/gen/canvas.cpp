@@ -15,7 +15,9 @@ RGB hex(const std::string& s) {
     }
 }
 
-RGB mix(RGB a, RGB b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+RGB mix(RGB a, RGB b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 RGB lighter(RGB c, double t) { return mix(c, {1, 1, 1}, t); }
 RGB darker(RGB c, double t) { return mix(c, {0, 0, 0}, t); }
 
@@ -116,8 +118,8 @@ void flower(cairo_t* cr, double cx, double cy, double r, RGB petals, RGB centre)
     fillStroke(cr, centre, std::max(1.0, r * 0.05));
 }
 
-void text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH, RGB fill, bool outline,
-          RGB edge, double edgeW) {
+void text(cairo_t* cr, const std::string& s, double cx, double cy, double maxW, double maxH, RGB fill,
+          bool outline, RGB edge, double edgeW) {
     cairo_save(cr);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     double size = maxH;

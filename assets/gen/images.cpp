@@ -17,7 +17,8 @@ using Fn = std::function<void(const Entry&, cairo_t*, double, double)>;
 
 RGB col(const Entry& e, const char* fallback = "ff8a00") { return hex(e.get("col", fallback)); }
 
-const RGB kPalette[6] = {hex("e53935"), hex("1e88e5"), hex("43a047"), hex("8e24aa"), hex("fb8c00"), hex("00acc1")};
+const RGB kPalette[6] = {hex("e53935"), hex("1e88e5"), hex("43a047"),
+                         hex("8e24aa"), hex("fb8c00"), hex("00acc1")};
 RGB variant(int v) { return kPalette[(v + 5) % 6]; }
 
 // y in layer units for the 768 x 1300 full-screen pictures (centred at layer y 512).
@@ -35,7 +36,8 @@ void iconShape(cairo_t* cr, const std::string& icon, double cx, double cy, doubl
         fillStroke(cr, w, 0);
     } else if (icon == "levels") {
         for (int i = 0; i < 4; ++i) {
-            roundRect(cr, cx - s * 0.45 + (i % 2) * s * 0.5, cy - s * 0.45 + (i / 2) * s * 0.5, s * 0.4, s * 0.4, s * 0.08);
+            roundRect(cr, cx - s * 0.45 + (i % 2) * s * 0.5, cy - s * 0.45 + (i / 2) * s * 0.5, s * 0.4,
+                      s * 0.4, s * 0.08);
             fillStroke(cr, w, 0);
         }
     } else if (icon == "more") {
@@ -108,9 +110,14 @@ void iconShape(cairo_t* cr, const std::string& icon, double cx, double cy, doubl
         }
     } else if (icon == "people") {
         Kid k;
-        k.c = 1; k.cx = cx - s * 0.22; k.headY = cy - s * 0.22; k.headR = s * 0.17; k.feetY = cy + s * 0.5;
+        k.c = 1;
+        k.cx = cx - s * 0.22;
+        k.headY = cy - s * 0.22;
+        k.headR = s * 0.17;
+        k.feetY = cy + s * 0.5;
         drawKid(cr, k);
-        k.c = 2; k.cx = cx + s * 0.22;
+        k.c = 2;
+        k.cx = cx + s * 0.22;
         drawKid(cr, k);
     } else if (icon == "flower") {
         flower(cr, cx, cy, s * 0.5, hex("ff80ab"), hex("ffd54f"));
@@ -207,7 +214,8 @@ void cloud(cairo_t* cr, double cx, double cy, double s, double a = 0.95) {
 
 void hills(cairo_t* cr, double W, double y, double amp, RGB c, double phase) {
     cairo_move_to(cr, 0, y);
-    for (double x = 0; x <= W; x += 8) cairo_line_to(cr, x, y - amp * (0.5 + 0.5 * std::sin(x / W * 2 * kPi * 1.5 + phase)));
+    for (double x = 0; x <= W; x += 8)
+        cairo_line_to(cr, x, y - amp * (0.5 + 0.5 * std::sin(x / W * 2 * kPi * 1.5 + phase)));
     cairo_line_to(cr, W, 3000);
     cairo_line_to(cr, 0, 3000);
     cairo_close_path(cr);
@@ -247,7 +255,8 @@ void background(const Entry& e, cairo_t* cr, double W, double H) {
         for (int i = 0; i < 4; ++i) cloud(cr, 100 + i * 190, LY(820 + (i % 2) * 90), 60);
         hills(cr, W, LY(330), 70, hex("9ccc65"), 1);
         hills(cr, W, LY(180), 50, hex("689f38"), 3);
-        for (int i = 0; i < 9; ++i) flower(cr, 40 + i * 86, LY(90 + (i % 3) * 40), 18, variant(i), hex("ffeb3b"));
+        for (int i = 0; i < 9; ++i)
+            flower(cr, 40 + i * 86, LY(90 + (i % 3) * 40), 18, variant(i), hex("ffeb3b"));
     } else if (t == "lake") {
         sky(cr, W, H, hex("81d4fa"), hex("e0f7fa"));
         for (int i = 0; i < 3; ++i) cloud(cr, 140 + i * 250, LY(1000 - (i % 2) * 80), 70);
@@ -383,7 +392,8 @@ void potShape(cairo_t* cr, double cx, double top, double w, double h, RGB c, boo
     cairo_move_to(cr, cx - w * 0.28, top + h * 0.18);
     cairo_curve_to(cr, cx - w * 0.62, top + h * 0.35, cx - w * 0.55, top + h * 0.95, cx - w * 0.2, top + h);
     cairo_line_to(cr, cx + w * 0.2, top + h);
-    cairo_curve_to(cr, cx + w * 0.55, top + h * 0.95, cx + w * 0.62, top + h * 0.35, cx + w * 0.28, top + h * 0.18);
+    cairo_curve_to(cr, cx + w * 0.55, top + h * 0.95, cx + w * 0.62, top + h * 0.35, cx + w * 0.28,
+                   top + h * 0.18);
     cairo_close_path(cr);
     fillStroke(cr, c, lw);
     // rim
@@ -391,7 +401,8 @@ void potShape(cairo_t* cr, double cx, double top, double w, double h, RGB c, boo
     fillStroke(cr, lighter(c, 0.15), lw);
     // band pattern
     cairo_move_to(cr, cx - w * 0.5, top + h * 0.5);
-    cairo_curve_to(cr, cx - w * 0.2, top + h * 0.58, cx + w * 0.2, top + h * 0.58, cx + w * 0.5, top + h * 0.5);
+    cairo_curve_to(cr, cx - w * 0.2, top + h * 0.58, cx + w * 0.2, top + h * 0.58, cx + w * 0.5,
+                   top + h * 0.5);
     setColor(cr, hex("fff59d"));
     cairo_set_line_width(cr, h * 0.06);
     cairo_stroke(cr);
@@ -452,7 +463,8 @@ void bowlShape(cairo_t* cr, double W, double H, const std::string& part, RGB c) 
         cairo_curve_to(cr, cx + rx * 0.6, rimY + H * 0.16, cx - rx * 0.6, rimY + H * 0.16, cx - rx, rimY);
         cairo_close_path(cr);
         fillStroke(cr, c, 3);
-        for (int i = 0; i < 3; ++i) flower(cr, cx - rx * 0.5 + i * rx * 0.5, H * 0.58, H * 0.1, {1, 1, 1}, hex("ffd54f"));
+        for (int i = 0; i < 3; ++i)
+            flower(cr, cx - rx * 0.5 + i * rx * 0.5, H * 0.58, H * 0.1, {1, 1, 1}, hex("ffd54f"));
     }
 }
 
@@ -467,7 +479,8 @@ void plateShape(cairo_t* cr, double W, double H, const std::string& part, bool f
     }
     if ((part == "in" || part == "full") && flowers) {
         for (int i = 0; i < 7; ++i)
-            flower(cr, cx - W * 0.3 + i * W * 0.1, H * 0.42 + (i % 2) * H * 0.12, H * 0.16, variant(i + 1), hex("fff59d"));
+            flower(cr, cx - W * 0.3 + i * W * 0.1, H * 0.42 + (i % 2) * H * 0.12, H * 0.16, variant(i + 1),
+                   hex("fff59d"));
     }
     if (part == "front" || part == "full") {
         cairo_move_to(cr, cx - W * 0.47, H * 0.55);
@@ -740,7 +753,8 @@ void makeupArt(const Entry& e, cairo_t* cr, double, double) {
         case 5:  // long garland
             for (int i = 0; i < 15; ++i) {
                 double a = 0.05 * kPi + i * 0.9 * kPi / 14;
-                flower(cr, cx + std::cos(a) * 170, cy + 240 + std::sin(a) * 260, 20, i % 2 ? vc : hex("fff59d"), hex("ff7043"));
+                flower(cr, cx + std::cos(a) * 170, cy + 240 + std::sin(a) * 260, 20,
+                       i % 2 ? vc : hex("fff59d"), hex("ff7043"));
             }
             break;
         case 6:  // lips
@@ -773,13 +787,16 @@ void makeupArt(const Entry& e, cairo_t* cr, double, double) {
 }
 
 void garmentIcon(cairo_t* cr, int c, int k, double cx, double cy, double s) {
-    static const char* c1[] = {"crown", "tilak", "eyes", "shortn", "longn", "earring", "armband", "bracelet", "dhoti", "dupatta", "garland"};
-    static const char* c2[] = {"crown", "bindi", "eyes", "shortn", "longn", "earring", "bracelet", "nosering", "top", "skirt", "dupatta", "chunri", "garland"};
+    static const char* c1[] = {"crown",   "tilak",    "eyes",  "shortn",  "longn",  "earring",
+                               "armband", "bracelet", "dhoti", "dupatta", "garland"};
+    static const char* c2[] = {"crown",    "bindi", "eyes",  "shortn",  "longn",  "earring", "bracelet",
+                               "nosering", "top",   "skirt", "dupatta", "chunri", "garland"};
     std::string g = c == 2 ? c2[(k - 1) % 13] : c1[(k - 1) % 11];
     RGB gold = hex("ffc107");
     if (g == "crown") {
         cairo_move_to(cr, cx - s * 0.45, cy + s * 0.3);
-        for (int i = 0; i <= 4; ++i) cairo_line_to(cr, cx - s * 0.45 + i * s * 0.225, cy + (i % 2 ? -s * 0.05 : -s * 0.4));
+        for (int i = 0; i <= 4; ++i)
+            cairo_line_to(cr, cx - s * 0.45 + i * s * 0.225, cy + (i % 2 ? -s * 0.05 : -s * 0.4));
         cairo_line_to(cr, cx + s * 0.45, cy + s * 0.3);
         cairo_close_path(cr);
         fillStroke(cr, gold, 3);
@@ -920,9 +937,18 @@ void blockArt(const Entry& e, cairo_t* cr, double W, double H) {
     cairo_fill(cr);
     // small pebbles along the path so the joins read clearly
     setColor(cr, hex("ffb74d"));
-    if (L) { circle(cr, c * 0.35, c, 5); cairo_fill(cr); }
-    if (R) { circle(cr, W - c * 0.35, c, 5); cairo_fill(cr); }
-    if (B) { circle(cr, c, H - c * 0.35, 5); cairo_fill(cr); }
+    if (L) {
+        circle(cr, c * 0.35, c, 5);
+        cairo_fill(cr);
+    }
+    if (R) {
+        circle(cr, W - c * 0.35, c, 5);
+        cairo_fill(cr);
+    }
+    if (B) {
+        circle(cr, c, H - c * 0.35, 5);
+        cairo_fill(cr);
+    }
 }
 
 void snakeArt(const Entry& e, cairo_t* cr, double W, double H) {
@@ -1146,14 +1172,19 @@ std::map<std::string, Fn> buildArts() {
         roundRect(cr, 10, H * 0.12, W - 20, H * 0.7, H * 0.3);
         fillStroke(cr, hex("ffca28"), 8);
         text(cr, "Florimbo", W / 2, H * 0.47, W * 0.86, H * 0.55, hex("ff4081"), true, {1, 1, 1}, 0.06);
-        for (int i = 0; i < 5; ++i) flower(cr, 40 + i * (W - 80) / 4, H * 0.88, 20, variant(i), hex("fff176"));
+        for (int i = 0; i < 5; ++i)
+            flower(cr, 40 + i * (W - 80) / 4, H * 0.88, 20, variant(i), hex("fff176"));
     };
     m["charcard"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         int c = e.getInt("c", 1);
         roundRect(cr, 8, 8, W - 16, H - 16, 40);
         fillStroke(cr, c == 1 ? hex("b3e5fc") : c == 2 ? hex("f8bbd0") : hex("ffe0b2"), 8);
         Kid k;
-        k.c = c; k.cx = W / 2; k.headY = H * 0.3; k.headR = W * 0.2; k.feetY = H * 0.94;
+        k.c = c;
+        k.cx = W / 2;
+        k.headY = H * 0.3;
+        k.headR = W * 0.2;
+        k.feetY = H * 0.94;
         drawKid(cr, k);
     };
     m["card"] = [](const Entry&, cairo_t* cr, double W, double H) {
@@ -1177,7 +1208,8 @@ std::map<std::string, Fn> buildArts() {
         int n = e.getInt("n", 1);
         cairo_rectangle(cr, 0, 0, W, H);
         vGradient(cr, 0, H, lighter(variant(n), 0.6), lighter(variant(n), 0.25));
-        text(cr, std::to_string(n), W * 0.82, H * 0.8, 60, 60, {1, 1, 1}, true, darker(variant(n), 0.3), 0.08);
+        text(cr, std::to_string(n), W * 0.82, H * 0.8, 60, 60, {1, 1, 1}, true, darker(variant(n), 0.3),
+             0.08);
     };
     m["banner"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         // frame 1 is the rolled-up scroll; frames 2 to 4 unroll it
@@ -1260,7 +1292,10 @@ std::map<std::string, Fn> buildArts() {
         Kid k;
         k.c = e.getInt("c", 1);
         bool c1 = k.c == 1;
-        k.cx = W / 2; k.headY = c1 ? 80 : 55; k.headR = c1 ? 60 : 50; k.feetY = 300;
+        k.cx = W / 2;
+        k.headY = c1 ? 80 : 55;
+        k.headR = c1 ? 60 : 50;
+        k.feetY = 300;
         k.pose = Pose::Seat;
         k.layer = e.get("layer") == "lids" ? Layer::Lids : Layer::Full;
         drawKid(cr, k);
@@ -1275,7 +1310,10 @@ std::map<std::string, Fn> buildArts() {
         k.headY = eyeLine[k.c] - k.headR * 0.05;
         k.feetY = 615;
         std::string l = e.get("layer");
-        k.layer = l == "lids" ? Layer::Lids : l == "tint" ? Layer::Tint : l == "dirt" ? Layer::Dirt : Layer::Full;
+        k.layer = l == "lids"   ? Layer::Lids
+                  : l == "tint" ? Layer::Tint
+                  : l == "dirt" ? Layer::Dirt
+                                : Layer::Full;
         k.tint = col(e, "ffffff");
         drawKid(cr, k);
     };
@@ -1314,8 +1352,12 @@ std::map<std::string, Fn> buildArts() {
         cairo_fill(cr);
         for (int i = 0; i < 5; ++i) bubbleShape(cr, 200 + i * 90, LY(120) - (i % 2) * 12, 14);
     };
-    m["cucumber"] = [](const Entry&, cairo_t* cr, double W, double H) { cucumber(cr, W / 2, H / 2, W / 2 - 3); };
-    m["bubble"] = [](const Entry&, cairo_t* cr, double W, double H) { bubbleShape(cr, W / 2, H / 2, W / 2 - 3); };
+    m["cucumber"] = [](const Entry&, cairo_t* cr, double W, double H) {
+        cucumber(cr, W / 2, H / 2, W / 2 - 3);
+    };
+    m["bubble"] = [](const Entry&, cairo_t* cr, double W, double H) {
+        bubbleShape(cr, W / 2, H / 2, W / 2 - 3);
+    };
     m["panel"] = [](const Entry&, cairo_t* cr, double W, double H) {
         roundRect(cr, 4, 40, W - 8, H - 44, 40);
         fillStroke(cr, hex("ffcc80"), 6);
@@ -1382,8 +1424,12 @@ std::map<std::string, Fn> buildArts() {
             cairo_fill(cr);
         }
     };
-    m["bowl"] = [](const Entry& e, cairo_t* cr, double W, double H) { bowlShape(cr, W, H, e.get("part"), col(e, "ffffff")); };
-    m["plate"] = [](const Entry& e, cairo_t* cr, double W, double H) { plateShape(cr, W, H, e.get("part"), true); };
+    m["bowl"] = [](const Entry& e, cairo_t* cr, double W, double H) {
+        bowlShape(cr, W, H, e.get("part"), col(e, "ffffff"));
+    };
+    m["plate"] = [](const Entry& e, cairo_t* cr, double W, double H) {
+        plateShape(cr, W, H, e.get("part"), true);
+    };
     m["vbar"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         if (e.get("part") == "back") {
             roundRect(cr, 2, 2, W - 4, H - 4, W / 2 - 2);
@@ -1440,7 +1486,8 @@ std::map<std::string, Fn> buildArts() {
             cairo_set_line_width(cr, 3);
             cairo_stroke(cr);
         } else {
-            garmentIcon(cr, c == 2 ? 2 : 1, c == 2 && k == 7 ? 8 : (c != 2 && k == 7 ? 8 : icon), W / 2, H / 2, W * 0.55);
+            garmentIcon(cr, c == 2 ? 2 : 1, c == 2 && k == 7 ? 8 : (c != 2 && k == 7 ? 8 : icon), W / 2,
+                        H / 2, W * 0.55);
         }
     };
     m["garbtn"] = [](const Entry& e, cairo_t* cr, double W, double H) {
@@ -1457,7 +1504,8 @@ std::map<std::string, Fn> buildArts() {
             flower(cr, x, y + 10, 17, i % 2 ? a : b, hex("fff176"));
         }
         for (int i = 0; i < 10; ++i)
-            for (double x : {150.0, 618.0}) flower(cr, x, LY(1040 - i * 90), 15, i % 2 ? b : a, hex("fff176"));
+            for (double x : {150.0, 618.0})
+                flower(cr, x, LY(1040 - i * 90), 15, i % 2 ? b : a, hex("fff176"));
         for (int i = 0; i < 6; ++i) {
             cairo_move_to(cr, 180 + i * 80, LY(1090));
             cairo_line_to(cr, 180 + i * 80, LY(1020 - (i % 2) * 20));
@@ -1481,7 +1529,8 @@ std::map<std::string, Fn> buildArts() {
         // a big tree on the left; the far-away children walk behind it
         roundRect(cr, 120, LY(760), 60, 260, 20);
         fillStroke(cr, hex("795548"), 4);
-        for (auto [x, y, r] : {std::array<double, 3>{150, 780, 110}, {80, 720, 80}, {230, 720, 90}, {150, 880, 90}}) {
+        for (auto [x, y, r] :
+             {std::array<double, 3>{150, 780, 110}, {80, 720, 80}, {230, 720, 90}, {150, 880, 90}}) {
             circle(cr, x, LY(y), r);
             fillStroke(cr, hex("43a047"), 4);
         }
@@ -1551,7 +1600,11 @@ std::map<std::string, Fn> buildArts() {
     m["block"] = blockArt;
     m["minifig"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         Kid k;
-        k.c = e.getInt("c", 1); k.cx = W / 2; k.headR = W * 0.24; k.headY = k.headR + 8; k.feetY = H - 2;
+        k.c = e.getInt("c", 1);
+        k.cx = W / 2;
+        k.headR = W * 0.24;
+        k.headY = k.headR + 8;
+        k.feetY = H - 2;
         drawKid(cr, k);
     };
     m["tower"] = [](const Entry&, cairo_t* cr, double W, double H) {
@@ -1590,7 +1643,8 @@ std::map<std::string, Fn> buildArts() {
                 fillStroke(cr, hex("795548"), 4);
             }
         } else {
-            for (int i = 0; i < 18; ++i) flower(cr, 40 + i * (W - 80) / 17, H * 0.05 + 20, 18, variant(i), hex("fff176"));
+            for (int i = 0; i < 18; ++i)
+                flower(cr, 40 + i * (W - 80) / 17, H * 0.05 + 20, 18, variant(i), hex("fff176"));
         }
     };
     m["topbar"] = [](const Entry&, cairo_t* cr, double W, double H) {
@@ -1647,13 +1701,22 @@ std::map<std::string, Fn> buildArts() {
         setColor(cr, hex("558b2f"));
         cairo_set_line_width(cr, 14);
         cairo_stroke(cr);
-        for (int i = 0; i < 9; ++i) leafShape(cr, W / 2, 40 + i * 75, W / 2 + (i % 2 ? 26 : -26), 60 + i * 75, 10);
+        for (int i = 0; i < 9; ++i)
+            leafShape(cr, W / 2, 40 + i * 75, W / 2 + (i % 2 ? 26 : -26), 60 + i * 75, 10);
     };
     m["hanger"] = [](const Entry& e, cairo_t* cr, double W, double) {
         Kid k;
-        k.c = e.getInt("c", 1); k.cx = W / 2; k.headR = 38; k.headY = 120; k.feetY = 295; k.pose = Pose::Hang;
+        k.c = e.getInt("c", 1);
+        k.cx = W / 2;
+        k.headR = 38;
+        k.headY = 120;
+        k.feetY = 295;
+        k.pose = Pose::Hang;
         std::string l = e.get("layer");
-        k.layer = l == "lids" ? Layer::Lids : l == "hand" ? Layer::Hand : l == "leg" ? Layer::Leg : Layer::Full;
+        k.layer = l == "lids"   ? Layer::Lids
+                  : l == "hand" ? Layer::Hand
+                  : l == "leg"  ? Layer::Leg
+                                : Layer::Full;
         if (k.layer == Layer::Hand) {
             // only the hands gripping the vine, in front of it
             Look L = lookOf(k.c);
@@ -1679,7 +1742,12 @@ std::map<std::string, Fn> buildArts() {
     };
     m["jumper"] = [](const Entry& e, cairo_t* cr, double W, double) {
         Kid k;
-        k.c = e.getInt("c", 1); k.cx = W / 2; k.headR = 38; k.headY = 110; k.feetY = 290; k.pose = Pose::Jump;
+        k.c = e.getInt("c", 1);
+        k.cx = W / 2;
+        k.headR = 38;
+        k.headY = 110;
+        k.feetY = 290;
+        k.pose = Pose::Jump;
         std::string l = e.get("layer");
         if (l == "hand") {
             Look L = lookOf(k.c);
@@ -1694,7 +1762,12 @@ std::map<std::string, Fn> buildArts() {
     };
     m["stander"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         Kid k;
-        k.c = e.getInt("c", 1); k.cx = W / 2; k.headR = 40; k.headY = 55; k.feetY = H - 4; k.pose = Pose::Stand;
+        k.c = e.getInt("c", 1);
+        k.cx = W / 2;
+        k.headR = 40;
+        k.headY = 55;
+        k.feetY = H - 4;
+        k.pose = Pose::Stand;
         drawKid(cr, k);
         if (e.getInt("lids")) drawLids(cr, lookOf(k.c), k.cx, k.headY, k.headR);
     };

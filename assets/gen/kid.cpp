@@ -9,14 +9,26 @@ namespace assetgen {
 Look lookOf(int c) {
     Look L;
     if (c == 2) {
-        L.skin = hex("f5c6a0"); L.hair = hex("2a1b12"); L.top = hex("ec407a"); L.bottom = hex("43a047");
-        L.accent = hex("ffd54f"); L.girl = true;
+        L.skin = hex("f5c6a0");
+        L.hair = hex("2a1b12");
+        L.top = hex("ec407a");
+        L.bottom = hex("43a047");
+        L.accent = hex("ffd54f");
+        L.girl = true;
     } else if (c == 3) {
-        L.skin = hex("c68642"); L.hair = hex("3e2723"); L.top = hex("ff7043"); L.bottom = hex("fff3c4");
-        L.accent = hex("d32f2f"); L.turban = true;
+        L.skin = hex("c68642");
+        L.hair = hex("3e2723");
+        L.top = hex("ff7043");
+        L.bottom = hex("fff3c4");
+        L.accent = hex("d32f2f");
+        L.turban = true;
     } else {
-        L.skin = hex("6a9cf0"); L.hair = hex("1f2633"); L.top = hex("ffca28"); L.bottom = hex("ffb300");
-        L.accent = hex("00897b"); L.feather = true;
+        L.skin = hex("6a9cf0");
+        L.hair = hex("1f2633");
+        L.top = hex("ffca28");
+        L.bottom = hex("ffb300");
+        L.accent = hex("00897b");
+        L.feather = true;
     }
     return L;
 }
@@ -28,8 +40,8 @@ void drawLids(cairo_t* cr, const Look& L, double cx, double cy, double r) {
         setColor(cr, L.skin);
         cairo_fill(cr);
         cairo_move_to(cr, cx + s * ex - rw, ey + rh * 0.1);
-        cairo_curve_to(cr, cx + s * ex - rw * 0.4, ey + rh * 0.9, cx + s * ex + rw * 0.4, ey + rh * 0.9, cx + s * ex + rw,
-                       ey + rh * 0.1);
+        cairo_curve_to(cr, cx + s * ex - rw * 0.4, ey + rh * 0.9, cx + s * ex + rw * 0.4, ey + rh * 0.9,
+                       cx + s * ex + rw, ey + rh * 0.1);
         setColor(cr, hex("3b2a20"));
         cairo_set_line_width(cr, std::max(1.5, r * 0.045));
         cairo_stroke(cr);
@@ -95,12 +107,14 @@ void drawHead(cairo_t* cr, const Look& L, double cx, double cy, double r, bool l
     }
     if (happy) {
         cairo_move_to(cr, cx - r * 0.32, cy + r * 0.45);
-        cairo_curve_to(cr, cx - r * 0.2, cy + r * 0.8, cx + r * 0.2, cy + r * 0.8, cx + r * 0.32, cy + r * 0.45);
+        cairo_curve_to(cr, cx - r * 0.2, cy + r * 0.8, cx + r * 0.2, cy + r * 0.8, cx + r * 0.32,
+                       cy + r * 0.45);
         cairo_close_path(cr);
         fillStroke(cr, hex("d84343"), lw);
     } else {
         cairo_move_to(cr, cx - r * 0.25, cy + r * 0.5);
-        cairo_curve_to(cr, cx - r * 0.1, cy + r * 0.65, cx + r * 0.1, cy + r * 0.65, cx + r * 0.25, cy + r * 0.5);
+        cairo_curve_to(cr, cx - r * 0.1, cy + r * 0.65, cx + r * 0.1, cy + r * 0.65, cx + r * 0.25,
+                       cy + r * 0.5);
         setColor(cr, hex("8d3b2f"));
         cairo_set_line_width(cr, lw * 1.5);
         cairo_stroke(cr);
@@ -155,26 +169,37 @@ Geo geometry(const Kid& k) {
     g.footRX = k.cx + r * 0.38;
     switch (k.pose) {
         case Pose::Stand:
-            g.handLX = k.cx - r * 1.55; g.handLY = g.hipY + bodyH * 0.05;
-            g.handRX = k.cx + r * 1.55; g.handRY = g.hipY + bodyH * 0.05;
+            g.handLX = k.cx - r * 1.55;
+            g.handLY = g.hipY + bodyH * 0.05;
+            g.handRX = k.cx + r * 1.55;
+            g.handRY = g.hipY + bodyH * 0.05;
             break;
         case Pose::Seat:
-            g.handLX = k.cx - r * 1.2; g.handLY = g.neckY + r * 0.9;
-            g.handRX = k.cx + r * 1.2; g.handRY = g.neckY + r * 0.9;
+            g.handLX = k.cx - r * 1.2;
+            g.handLY = g.neckY + r * 0.9;
+            g.handRX = k.cx + r * 1.2;
+            g.handRY = g.neckY + r * 0.9;
             break;
         case Pose::Hang:
         case Pose::Jump:
-            g.handLX = k.cx - r * 0.35; g.handLY = k.headY - r * 1.6;
-            g.handRX = k.cx + r * 0.35; g.handRY = k.headY - r * 1.6;
+            g.handLX = k.cx - r * 0.35;
+            g.handLY = k.headY - r * 1.6;
+            g.handRX = k.cx + r * 0.35;
+            g.handRY = k.headY - r * 1.6;
             if (k.pose == Pose::Jump) {
-                g.handLX = k.cx - r * 1.3; g.handLY = k.headY - r * 1.2;
-                g.handRX = k.cx + r * 1.3; g.handRY = k.headY - r * 1.2;
-                g.footLX = k.cx - r * 0.9; g.footRX = k.cx + r * 0.6;
+                g.handLX = k.cx - r * 1.3;
+                g.handLY = k.headY - r * 1.2;
+                g.handRX = k.cx + r * 1.3;
+                g.handRY = k.headY - r * 1.2;
+                g.footLX = k.cx - r * 0.9;
+                g.footRX = k.cx + r * 0.6;
             }
             break;
         case Pose::Flute:
-            g.handLX = k.cx + r * 0.6; g.handLY = g.neckY + r * 0.2;
-            g.handRX = k.cx + r * 1.5; g.handRY = g.neckY - r * 0.1;
+            g.handLX = k.cx + r * 0.6;
+            g.handLY = g.neckY + r * 0.2;
+            g.handRX = k.cx + r * 1.5;
+            g.handRY = g.neckY - r * 0.1;
             break;
     }
     return g;
@@ -289,7 +314,8 @@ void drawKid(cairo_t* cr, const Kid& k) {
                     double y = (s >> 8) % 1000 / 1000.0;
                     s = s * 1103515245u + 12345u;
                     double rr = 4 + (s >> 8) % 12;
-                    circle(cr, k.cx + (x - 0.5) * k.headR * 3.6, k.headY - k.headR + y * (k.feetY - k.headY + k.headR), rr);
+                    circle(cr, k.cx + (x - 0.5) * k.headR * 3.6,
+                           k.headY - k.headR + y * (k.feetY - k.headY + k.headR), rr);
                     setColor(cr, hex("6d4c2f"), 0.55);
                     cairo_fill(cr);
                 }

@@ -33,7 +33,9 @@ void writeFile(const std::string& path, const void* data, size_t size) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-void writeFile(const std::string& path, const std::string& data) { writeFile(path, data.data(), data.size()); }
+void writeFile(const std::string& path, const std::string& data) {
+    writeFile(path, data.data(), data.size());
+}
 
 std::pair<int, int> parseSize(const Entry& e) {
     std::string s = e.get("size");
@@ -48,7 +50,8 @@ std::pair<int, int> parseSize(const Entry& e) {
         }
     }
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
-        throw std::runtime_error("line " + std::to_string(e.line) + ": " + e.name + ": bad or missing size '" + s + "'");
+        throw std::runtime_error("line " + std::to_string(e.line) + ": " + e.name +
+                                 ": bad or missing size '" + s + "'");
     return {w, h};
 }
 
@@ -82,7 +85,8 @@ void makeFont(const Entry& e, const std::string& packDir) {
 namespace {
 
 // Pages of thumbnails with their names, for reviewing the art at a glance.
-void writeContactSheets(const std::vector<Entry>& entries, const std::string& packDir, const std::string& sheetDir) {
+void writeContactSheets(const std::vector<Entry>& entries, const std::string& packDir,
+                        const std::string& sheetDir) {
     std::vector<const Entry*> images;
     for (auto& e : entries)
         if (e.kind == "image") images.push_back(&e);
@@ -133,8 +137,9 @@ void writeContactSheets(const std::vector<Entry>& entries, const std::string& pa
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: florimbo_assetgen --manifest FILE --out DIR [--stamp FILE] [--sheet DIR] [--jobs N]\n");
+    std::fprintf(
+        stderr,
+        "usage: florimbo_assetgen --manifest FILE --out DIR [--stamp FILE] [--sheet DIR] [--jobs N]\n");
     return 2;
 }
 
@@ -151,19 +156,26 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--manifest") manifest = next();
-        else if (a == "--out") out = next();
-        else if (a == "--stamp") stamp = next();
-        else if (a == "--sheet") sheet = next();
-        else if (a == "--jobs") jobs = unsigned(std::max(1, std::atoi(next().c_str())));
-        else return usage();
+        if (a == "--manifest")
+            manifest = next();
+        else if (a == "--out")
+            out = next();
+        else if (a == "--stamp")
+            stamp = next();
+        else if (a == "--sheet")
+            sheet = next();
+        else if (a == "--jobs")
+            jobs = unsigned(std::max(1, std::atoi(next().c_str())));
+        else
+            return usage();
     }
     if (manifest.empty() || out.empty()) return usage();
 
     std::vector<Entry> entries;
     try {
         auto bytes = readFile(manifest);
-        entries = parseManifest(std::string(bytes.begin(), bytes.end()), fs::path(manifest).filename().string());
+        entries =
+            parseManifest(std::string(bytes.begin(), bytes.end()), fs::path(manifest).filename().string());
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "florimbo_assetgen: error: %s\n", ex.what());
         return 1;
@@ -202,11 +214,16 @@ int main(int argc, char** argv) {
             if (k >= order.size()) return;
             const Entry& e = entries[order[k]];
             try {
-                if (e.kind == "image") makeImage(e, out);
-                else if (e.kind == "skeleton") makeSkeleton(e, out);
-                else if (e.kind == "particles") makeParticles(e, out);
-                else if (e.kind == "sound") makeSound(e, out, tmpDir);
-                else if (e.kind == "font") makeFont(e, out);
+                if (e.kind == "image")
+                    makeImage(e, out);
+                else if (e.kind == "skeleton")
+                    makeSkeleton(e, out);
+                else if (e.kind == "particles")
+                    makeParticles(e, out);
+                else if (e.kind == "sound")
+                    makeSound(e, out, tmpDir);
+                else if (e.kind == "font")
+                    makeFont(e, out);
             } catch (const std::exception& ex) {
                 std::lock_guard<std::mutex> lock(errMutex);
                 errors.push_back("line " + std::to_string(e.line) + ": " + e.name + ": " + ex.what());

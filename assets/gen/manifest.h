@@ -156,7 +156,8 @@ inline std::vector<Entry> parseManifest(std::string_view text, const std::string
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        std::string_view line =
+            text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         pos = (nl == std::string_view::npos) ? text.size() + 1 : nl + 1;
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -165,7 +166,8 @@ inline std::vector<Entry> parseManifest(std::string_view text, const std::string
 
         std::string where = file + ":" + std::to_string(lineNo);
         auto toks = detail::tokenize(line, where);
-        if (toks.size() < 2) throw ManifestError(where + ": entry '" + std::string(line.substr(first)) + "' has no name");
+        if (toks.size() < 2)
+            throw ManifestError(where + ": entry '" + std::string(line.substr(first)) + "' has no name");
         const std::string& kind = toks[0];
         const std::string& pattern = toks[1];
         where += ": " + pattern;

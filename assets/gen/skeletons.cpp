@@ -1,13 +1,12 @@
 // Skeletons in the Spine 3.8 JSON export layout, with their text atlas and page picture.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <tuple>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <tuple>
 
 #include "canvas.h"
 #include "gen.h"
@@ -64,8 +63,8 @@ public:
         throw std::runtime_error("no bone " + n);
     }
     // A region drawn by `d`, centred at world point (wx, wy), attached to a slot on a bone.
-    void part(const std::string& slot, const std::string& att, const std::string& boneName, double wx, double wy, int w,
-              int h, Draw d, double rot = 0, bool visible = true, bool makeSlot = true) {
+    void part(const std::string& slot, const std::string& att, const std::string& boneName, double wx,
+              double wy, int w, int h, Draw d, double rot = 0, bool visible = true, bool makeSlot = true) {
         bool have = false;
         for (auto& r : regions) have |= r.name == att;
         if (!have) regions.push_back({att, std::max(2, w), std::max(2, h), d});
@@ -82,7 +81,8 @@ public:
     ojson& boneTimeline(const std::string& anim, const std::string& b, const std::string& kind) {
         return anims[anim]["bones"][b][kind];
     }
-    void rotate(const std::string& anim, const std::string& b, std::vector<std::pair<double, double>> keys, bool smooth = true) {
+    void rotate(const std::string& anim, const std::string& b, std::vector<std::pair<double, double>> keys,
+                bool smooth = true) {
         auto& t = boneTimeline(anim, b, "rotate");
         for (size_t i = 0; i < keys.size(); ++i) {
             ojson k = {{"time", keys[i].first}, {"angle", keys[i].second}};
@@ -98,7 +98,8 @@ public:
         auto& t = boneTimeline(anim, b, "scale");
         for (auto& k : keys) t.push_back({{"time", k[0]}, {"x", k[1]}, {"y", k[2]}});
     }
-    void attach(const std::string& anim, const std::string& slot, std::vector<std::pair<double, std::string>> keys) {
+    void attach(const std::string& anim, const std::string& slot,
+                std::vector<std::pair<double, std::string>> keys) {
         auto& t = anims[anim]["slots"][slot]["attachment"];
         for (auto& k : keys) t.push_back({{"time", k.first}, {"name", k.second}});
     }
@@ -107,7 +108,8 @@ public:
         // shelf packing, tallest first
         std::vector<size_t> order(regions.size());
         for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return regions[a].h > regions[b].h; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return regions[a].h > regions[b].h; });
         int pageW = 1024, x = 2, y = 2, rowH = 0;
         for (size_t i : order) {
             Region& r = regions[i];
@@ -134,12 +136,14 @@ public:
         }
         page.save((fs::path(dir) / (name + ".png")).string());
 
-        std::string atlas = "\n" + name + ".png\nsize: " + std::to_string(pageW) + "," + std::to_string(pageH) +
+        std::string atlas = "\n" + name + ".png\nsize: " + std::to_string(pageW) + "," +
+                            std::to_string(pageH) +
                             "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
         for (auto& r : regions) {
             atlas += r.name + "\n  rotate: false\n  xy: " + std::to_string(r.x) + ", " + std::to_string(r.y) +
-                     "\n  size: " + std::to_string(r.w) + ", " + std::to_string(r.h) + "\n  orig: " + std::to_string(r.w) +
-                     ", " + std::to_string(r.h) + "\n  offset: 0, 0\n  index: -1\n";
+                     "\n  size: " + std::to_string(r.w) + ", " + std::to_string(r.h) +
+                     "\n  orig: " + std::to_string(r.w) + ", " + std::to_string(r.h) +
+                     "\n  offset: 0, 0\n  index: -1\n";
         }
         writeFile((fs::path(dir) / (name + ".atlas")).string(), atlas);
 
@@ -162,12 +166,19 @@ public:
         }
         j["bones"] = jb;
         ojson js = ojson::array();
-        for (auto& s : slots) js.push_back({{"name", s.name}, {"bone", s.bone}, {"attachment", s.attachment}, {"color", s.color}});
+        for (auto& s : slots)
+            js.push_back(
+                {{"name", s.name}, {"bone", s.bone}, {"attachment", s.attachment}, {"color", s.color}});
         j["slots"] = js;
         ojson skin = ojson::object();
         for (auto& a : atts)
-            skin[a.slot][a.name] = {{"x", std::round(a.x * 100) / 100}, {"y", std::round(a.y * 100) / 100},
-                                    {"rotation", a.rot}, {"width", a.w}, {"height", a.h}, {"scaleX", 1}, {"scaleY", 1}};
+            skin[a.slot][a.name] = {{"x", std::round(a.x * 100) / 100},
+                                    {"y", std::round(a.y * 100) / 100},
+                                    {"rotation", a.rot},
+                                    {"width", a.w},
+                                    {"height", a.h},
+                                    {"scaleX", 1},
+                                    {"scaleY", 1}};
         j["skins"] = ojson::array({{{"name", "default"}, {"attachments", skin}}});
         j["animations"] = anims;
         writeFile((fs::path(dir) / (name + ".json")).string(), j.dump(1) + "\n");
@@ -175,7 +186,8 @@ public:
 };
 
 RGB variantColor(int v) {
-    static const RGB p[6] = {hex("bdbdbd"), hex("e53935"), hex("1e88e5"), hex("43a047"), hex("8e24aa"), hex("fb8c00")};
+    static const RGB p[6] = {hex("bdbdbd"), hex("e53935"), hex("1e88e5"),
+                             hex("43a047"), hex("8e24aa"), hex("fb8c00")};
     return p[v % 6];
 }
 
@@ -293,8 +305,8 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
     } else if (g == "Flower_mala") {
         for (int i = 0; i < 11; ++i) {
             double a = 0.02 * kPi + i * 0.96 * kPi / 10;
-            flower(cr, cx + std::cos(a) * (w * 0.42), std::sin(a) * (h * 0.85), w * 0.07, i % 2 ? vc : hex("fff59d"),
-                   hex("ff7043"));
+            flower(cr, cx + std::cos(a) * (w * 0.42), std::sin(a) * (h * 0.85), w * 0.07,
+                   i % 2 ? vc : hex("fff59d"), hex("ff7043"));
         }
     } else if (g == "N_r") {
         circle(cr, cx, cy, w * 0.38);
@@ -310,8 +322,8 @@ void childRig(Builder& b, const ChildOpts& o) {
     Look L = lookOf(o.c);
     double u = o.H / 10, F = o.feet;
     double headR = 1.25 * u, headY = F + 8.1 * u;
-    double sx = 1.25 * u, sy = F + 6.7 * u;           // shoulders
-    double hx = 2.0 * u, hy = F + 4.7 * u;            // hands
+    double sx = 1.25 * u, sy = F + 6.7 * u;  // shoulders
+    double hx = 2.0 * u, hy = F + 4.7 * u;   // hands
     double hipY = F + 4.3 * u;
     std::string top = "root";
     b.bone("root", "", 0, 0, 0);
@@ -329,45 +341,50 @@ void childRig(Builder& b, const ChildOpts& o) {
     b.bone("leg_r", "hip", 0.55 * u, hipY, 4 * u);
 
     RGB skin = L.skin;
-    auto limbBetween = [&](const std::string& slot, const std::string& region, const std::string& bone, double x0, double y0,
-                           double x1, double y1, double w, RGB c) {
+    auto limbBetween = [&](const std::string& slot, const std::string& region, const std::string& bone,
+                           double x0, double y0, double x1, double y1, double w, RGB c) {
         double len = std::hypot(x1 - x0, y1 - y0);
         double ang = std::atan2(y1 - y0, x1 - x0) * 180 / kPi + 90;  // region is drawn vertical
         b.part(slot, region, bone, (x0 + x1) / 2, (y0 + y1) / 2, int(w), int(len + w), limbDraw(c), ang);
     };
 
     if (o.extras) {
-        b.part("Moon", "moon", "root", -1.9 * u, F + 9.6 * u, int(2.2 * u), int(2.2 * u), [](cairo_t* cr, double w, double h) {
-            circle(cr, w / 2, h / 2, w / 2 - 3);
-            fillStroke(cr, hex("fff59d"), 3);
-            circle(cr, w * 0.65, h * 0.4, w * 0.4);
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_fill(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        });
+        b.part("Moon", "moon", "root", -1.9 * u, F + 9.6 * u, int(2.2 * u), int(2.2 * u),
+               [](cairo_t* cr, double w, double h) {
+                   circle(cr, w / 2, h / 2, w / 2 - 3);
+                   fillStroke(cr, hex("fff59d"), 3);
+                   circle(cr, w * 0.65, h * 0.4, w * 0.4);
+                   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                   cairo_fill(cr);
+                   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+               });
     }
     if (o.seated) {
         double seatY = F + 2.4 * u;
-        b.part("rope_l", "rope", "swing", -2.3 * u, (F + 11.2 * u + seatY) / 2, 10, int(F + 11.2 * u - seatY), limbDraw(hex("a1887f")));
-        b.part("rope_r", "rope", "swing", 2.3 * u, (F + 11.2 * u + seatY) / 2, 10, int(F + 11.2 * u - seatY), limbDraw(hex("a1887f")));
-        b.part("seat", "seat", "swing", 0, seatY, int(5.2 * u), int(0.6 * u), [](cairo_t* cr, double w, double h) {
-            roundRect(cr, 2, 2, w - 4, h - 4, 8);
-            fillStroke(cr, hex("8d6e63"), 3);
-        });
+        b.part("rope_l", "rope", "swing", -2.3 * u, (F + 11.2 * u + seatY) / 2, 10, int(F + 11.2 * u - seatY),
+               limbDraw(hex("a1887f")));
+        b.part("rope_r", "rope", "swing", 2.3 * u, (F + 11.2 * u + seatY) / 2, 10, int(F + 11.2 * u - seatY),
+               limbDraw(hex("a1887f")));
+        b.part("seat", "seat", "swing", 0, seatY, int(5.2 * u), int(0.6 * u),
+               [](cairo_t* cr, double w, double h) {
+                   roundRect(cr, 2, 2, w - 4, h - 4, 8);
+                   fillStroke(cr, hex("8d6e63"), 3);
+               });
         for (int v = 1; v <= 5; ++v) {
             RGB vc = variantColor(v);
             auto flowers = [vc](cairo_t* cr, double w, double h) {
                 for (double y = 8; y < h - 4; y += 26) flower(cr, w / 2, y, w * 0.45, vc, hex("fff176"));
             };
-            b.part("L_r_" + std::to_string(v), "L_r_" + std::to_string(v), "swing", -2.3 * u, (F + 11.2 * u + seatY) / 2, 34,
-                   int(F + 11.2 * u - seatY), flowers);
-            b.part("R_r_" + std::to_string(v), "R_r_" + std::to_string(v), "swing", 2.3 * u, (F + 11.2 * u + seatY) / 2, 34,
-                   int(F + 11.2 * u - seatY), flowers);
-            b.part("Base_" + std::to_string(v), "Base_" + std::to_string(v), "swing", 0, seatY, int(5.6 * u), int(1.0 * u),
-                   [vc](cairo_t* cr, double w, double h) {
+            b.part("L_r_" + std::to_string(v), "L_r_" + std::to_string(v), "swing", -2.3 * u,
+                   (F + 11.2 * u + seatY) / 2, 34, int(F + 11.2 * u - seatY), flowers);
+            b.part("R_r_" + std::to_string(v), "R_r_" + std::to_string(v), "swing", 2.3 * u,
+                   (F + 11.2 * u + seatY) / 2, 34, int(F + 11.2 * u - seatY), flowers);
+            b.part("Base_" + std::to_string(v), "Base_" + std::to_string(v), "swing", 0, seatY, int(5.6 * u),
+                   int(1.0 * u), [vc](cairo_t* cr, double w, double h) {
                        roundRect(cr, 2, 2, w - 4, h - 4, 10);
                        fillStroke(cr, vc, 3);
-                       for (int i = 0; i < 6; ++i) flower(cr, 14 + i * (w - 28) / 5, h / 2, h * 0.35, {1, 1, 1}, hex("fff176"));
+                       for (int i = 0; i < 6; ++i)
+                           flower(cr, 14 + i * (w - 28) / 5, h / 2, h * 0.35, {1, 1, 1}, hex("fff176"));
                    });
         }
     }
@@ -375,37 +392,43 @@ void childRig(Builder& b, const ChildOpts& o) {
     double footY = o.seated ? F + 0.6 * u : F + 0.3 * u;
     limbBetween("leg_l", "leg", "leg_l", -0.55 * u, hipY, -0.7 * u, footY, 0.8 * u, skin);
     limbBetween("leg_r", "leg", "leg_r", 0.55 * u, hipY, 0.7 * u, footY, 0.8 * u, skin);
-    b.part("foot_l", "foot", "leg_l", -0.85 * u, footY, int(1.1 * u), int(0.5 * u), [skin](cairo_t* cr, double w, double h) {
-        ellipse(cr, w / 2, h / 2, w / 2 - 2, h / 2 - 2);
-        fillStroke(cr, darker(skin, 0.1), 2);
-    });
-    b.part("foot_r", "foot", "leg_r", 0.85 * u, footY, int(1.1 * u), int(0.5 * u), [skin](cairo_t* cr, double w, double h) {
-        ellipse(cr, w / 2, h / 2, w / 2 - 2, h / 2 - 2);
-        fillStroke(cr, darker(skin, 0.1), 2);
-    });
+    b.part("foot_l", "foot", "leg_l", -0.85 * u, footY, int(1.1 * u), int(0.5 * u),
+           [skin](cairo_t* cr, double w, double h) {
+               ellipse(cr, w / 2, h / 2, w / 2 - 2, h / 2 - 2);
+               fillStroke(cr, darker(skin, 0.1), 2);
+           });
+    b.part("foot_r", "foot", "leg_r", 0.85 * u, footY, int(1.1 * u), int(0.5 * u),
+           [skin](cairo_t* cr, double w, double h) {
+               ellipse(cr, w / 2, h / 2, w / 2 - 2, h / 2 - 2);
+               fillStroke(cr, darker(skin, 0.1), 2);
+           });
     // body
     RGB torsoC = (L.girl || o.c == 3) ? L.top : L.skin;
-    b.part("body", "body", "torso", 0, F + 5.6 * u, int(2.6 * u), int(2.9 * u), [torsoC, L](cairo_t* cr, double w, double h) {
-        roundRect(cr, 2, 2, w - 4, h - 4, w * 0.3);
-        fillStroke(cr, torsoC, 3);
-        roundRect(cr, 2, h * 0.82, w - 4, h * 0.14, 6);
-        fillStroke(cr, L.accent, 2);
-    });
-    b.part("skirt", "skirt", "hip", 0, F + 3.4 * u, int(3.0 * u), int(2.2 * u), [L](cairo_t* cr, double w, double h) {
-        cairo_move_to(cr, w * 0.2, 2);
-        cairo_line_to(cr, w * 0.8, 2);
-        cairo_line_to(cr, w - 2, h - 2);
-        cairo_line_to(cr, 2, h - 2);
-        cairo_close_path(cr);
-        fillStroke(cr, L.bottom, 3);
-    });
-    auto variants = [&](const std::string& fam, const std::string& g, const std::string& bone, double x, double y, double w,
-                        double h, bool withDefault) {
+    b.part("body", "body", "torso", 0, F + 5.6 * u, int(2.6 * u), int(2.9 * u),
+           [torsoC, L](cairo_t* cr, double w, double h) {
+               roundRect(cr, 2, 2, w - 4, h - 4, w * 0.3);
+               fillStroke(cr, torsoC, 3);
+               roundRect(cr, 2, h * 0.82, w - 4, h * 0.14, 6);
+               fillStroke(cr, L.accent, 2);
+           });
+    b.part("skirt", "skirt", "hip", 0, F + 3.4 * u, int(3.0 * u), int(2.2 * u),
+           [L](cairo_t* cr, double w, double h) {
+               cairo_move_to(cr, w * 0.2, 2);
+               cairo_line_to(cr, w * 0.8, 2);
+               cairo_line_to(cr, w - 2, h - 2);
+               cairo_line_to(cr, 2, h - 2);
+               cairo_close_path(cr);
+               fillStroke(cr, L.bottom, 3);
+           });
+    auto variants = [&](const std::string& fam, const std::string& g, const std::string& bone, double x,
+                        double y, double w, double h, bool withDefault) {
         if (withDefault)
-            b.part(fam + "_0", fam + "_0", bone, x, y, int(w), int(h), [g](cairo_t* cr, double ww, double hh) { garment(cr, g, 0, ww, hh); });
+            b.part(fam + "_0", fam + "_0", bone, x, y, int(w), int(h),
+                   [g](cairo_t* cr, double ww, double hh) { garment(cr, g, 0, ww, hh); });
         for (int v = 1; v <= 5; ++v)
-            b.part(fam + "_" + std::to_string(v), fam + "_" + std::to_string(v), bone, x, y, int(w), int(h),
-                   [g, v](cairo_t* cr, double ww, double hh) { garment(cr, g, v, ww, hh); }, 0, false);
+            b.part(
+                fam + "_" + std::to_string(v), fam + "_" + std::to_string(v), bone, x, y, int(w), int(h),
+                [g, v](cairo_t* cr, double ww, double hh) { garment(cr, g, v, ww, hh); }, 0, false);
     };
     bool girl = o.c == 2;
     if (o.outfits) {
@@ -419,14 +442,16 @@ void childRig(Builder& b, const ChildOpts& o) {
     // arms
     limbBetween("arm_l", "arm", "arm_l", -sx, sy, -hx, hy, 0.65 * u, skin);
     limbBetween("arm_r", "arm", "arm_r", sx, sy, hx, hy, 0.65 * u, skin);
-    b.part("hand_l", "hand", "arm_l", -hx, hy, int(0.8 * u), int(0.8 * u), [skin](cairo_t* cr, double w, double h) {
-        circle(cr, w / 2, h / 2, w / 2 - 2);
-        fillStroke(cr, skin, 2);
-    });
-    b.part("hand_r", "hand", "arm_r", hx, hy, int(0.8 * u), int(0.8 * u), [skin](cairo_t* cr, double w, double h) {
-        circle(cr, w / 2, h / 2, w / 2 - 2);
-        fillStroke(cr, skin, 2);
-    });
+    b.part("hand_l", "hand", "arm_l", -hx, hy, int(0.8 * u), int(0.8 * u),
+           [skin](cairo_t* cr, double w, double h) {
+               circle(cr, w / 2, h / 2, w / 2 - 2);
+               fillStroke(cr, skin, 2);
+           });
+    b.part("hand_r", "hand", "arm_r", hx, hy, int(0.8 * u), int(0.8 * u),
+           [skin](cairo_t* cr, double w, double h) {
+               circle(cr, w / 2, h / 2, w / 2 - 2);
+               fillStroke(cr, skin, 2);
+           });
     if (o.outfits) {
         double bx = (sx + hx) / 2 + 0.1 * u, by = (sy + hy) / 2 + 0.4 * u;
         if (!girl) {
@@ -446,24 +471,25 @@ void childRig(Builder& b, const ChildOpts& o) {
         variants("Flower_mala", "Flower_mala", "torso", 0, F + 6.1 * u, 2.4 * u, 1.8 * u, false);
     }
     // head: face without eyes; eyes, lids and mouth are their own slots
-    b.part("head", "head", "head", 0, headY, int(2.8 * headR), int(2.8 * headR), [L, headR](cairo_t* cr, double w, double h) {
-        Look l2 = L;
-        drawHead(cr, l2, w / 2, h / 2 + headR * 0.15, headR, false, false);
-        // paint over the drawn eyes and mouth with skin: they are animated slots
-        double cx = w / 2, cy = h / 2 + headR * 0.15;
-        for (int s = -1; s <= 1; s += 2) {
-            ellipse(cr, cx + s * headR * 0.47, cy + headR * 0.05, headR * 0.24, headR * 0.21);
-            setColor(cr, L.skin);
-            cairo_fill(cr);
-        }
-        ellipse(cr, cx, cy + headR * 0.55, headR * 0.36, headR * 0.2);
-        setColor(cr, L.skin);
-        cairo_fill(cr);
-        for (int s = -1; s <= 1; s += 2) {
-            ellipse(cr, cx + s * headR * 0.47, cy + headR * 0.05, headR * 0.2, headR * 0.17);
-            fillStroke(cr, {1, 1, 1}, 2);
-        }
-    });
+    b.part("head", "head", "head", 0, headY, int(2.8 * headR), int(2.8 * headR),
+           [L, headR](cairo_t* cr, double w, double h) {
+               Look l2 = L;
+               drawHead(cr, l2, w / 2, h / 2 + headR * 0.15, headR, false, false);
+               // paint over the drawn eyes and mouth with skin: they are animated slots
+               double cx = w / 2, cy = h / 2 + headR * 0.15;
+               for (int s = -1; s <= 1; s += 2) {
+                   ellipse(cr, cx + s * headR * 0.47, cy + headR * 0.05, headR * 0.24, headR * 0.21);
+                   setColor(cr, L.skin);
+                   cairo_fill(cr);
+               }
+               ellipse(cr, cx, cy + headR * 0.55, headR * 0.36, headR * 0.2);
+               setColor(cr, L.skin);
+               cairo_fill(cr);
+               for (int s = -1; s <= 1; s += 2) {
+                   ellipse(cr, cx + s * headR * 0.47, cy + headR * 0.05, headR * 0.2, headR * 0.17);
+                   fillStroke(cr, {1, 1, 1}, 2);
+               }
+           });
     double eyeY = headY - 0.2 * headR;  // y up: the head region's centre sits 0.15 r above the face centre
     if (o.outfits) {
         variants("Iball", "Iball", "head", 0, eyeY, 1.35 * headR, 0.26 * headR, true);
@@ -473,21 +499,23 @@ void childRig(Builder& b, const ChildOpts& o) {
     }
     Look LL = L;
     b.part("eyelid", "lid_open", "head", 0, eyeY, 2, 2, [](cairo_t*, double, double) {});
-    b.part("eyelid", "lid_closed", "head", 0, eyeY, int(1.5 * headR), int(0.5 * headR),
-           [LL, headR](cairo_t* cr, double w, double h) {
-               for (int s = -1; s <= 1; s += 2) {
-                   ellipse(cr, w / 2 + s * headR * 0.47, h / 2, headR * 0.24, headR * 0.21);
-                   setColor(cr, LL.skin);
-                   cairo_fill(cr);
-                   cairo_move_to(cr, w / 2 + s * headR * 0.47 - headR * 0.2, h / 2);
-                   cairo_curve_to(cr, w / 2 + s * headR * 0.47 - headR * 0.1, h / 2 + headR * 0.12,
-                                  w / 2 + s * headR * 0.47 + headR * 0.1, h / 2 + headR * 0.12,
-                                  w / 2 + s * headR * 0.47 + headR * 0.2, h / 2);
-                   setColor(cr, hex("3b2a20"));
-                   cairo_set_line_width(cr, 3);
-                   cairo_stroke(cr);
-               }
-           }, 0, true, false);
+    b.part(
+        "eyelid", "lid_closed", "head", 0, eyeY, int(1.5 * headR), int(0.5 * headR),
+        [LL, headR](cairo_t* cr, double w, double h) {
+            for (int s = -1; s <= 1; s += 2) {
+                ellipse(cr, w / 2 + s * headR * 0.47, h / 2, headR * 0.24, headR * 0.21);
+                setColor(cr, LL.skin);
+                cairo_fill(cr);
+                cairo_move_to(cr, w / 2 + s * headR * 0.47 - headR * 0.2, h / 2);
+                cairo_curve_to(cr, w / 2 + s * headR * 0.47 - headR * 0.1, h / 2 + headR * 0.12,
+                               w / 2 + s * headR * 0.47 + headR * 0.1, h / 2 + headR * 0.12,
+                               w / 2 + s * headR * 0.47 + headR * 0.2, h / 2);
+                setColor(cr, hex("3b2a20"));
+                cairo_set_line_width(cr, 3);
+                cairo_stroke(cr);
+            }
+        },
+        0, true, false);
     double mouthY = headY - 0.7 * headR;
     auto mouth = [](int kind) {
         return [kind](cairo_t* cr, double w, double h) {
@@ -499,46 +527,56 @@ void childRig(Builder& b, const ChildOpts& o) {
                 cairo_stroke(cr);
             } else {
                 cairo_move_to(cr, w * 0.1, h * 0.2);
-                cairo_curve_to(cr, w * 0.3, kind == 2 ? h * 1.2 : h * 0.95, w * 0.7, kind == 2 ? h * 1.2 : h * 0.95, w * 0.9,
-                               h * 0.2);
+                cairo_curve_to(cr, w * 0.3, kind == 2 ? h * 1.2 : h * 0.95, w * 0.7,
+                               kind == 2 ? h * 1.2 : h * 0.95, w * 0.9, h * 0.2);
                 cairo_close_path(cr);
                 fillStroke(cr, hex("d84343"), 2);
             }
         };
     };
     b.part("mouth", "mouth_smile", "head", 0, mouthY, int(0.8 * headR), int(0.4 * headR), mouth(0));
-    b.part("mouth", "mouth_happy", "head", 0, mouthY, int(0.8 * headR), int(0.4 * headR), mouth(1), 0, true, false);
-    b.part("mouth", "mouth_laugh", "head", 0, mouthY, int(0.8 * headR), int(0.5 * headR), mouth(2), 0, true, false);
+    b.part("mouth", "mouth_happy", "head", 0, mouthY, int(0.8 * headR), int(0.4 * headR), mouth(1), 0, true,
+           false);
+    b.part("mouth", "mouth_laugh", "head", 0, mouthY, int(0.8 * headR), int(0.5 * headR), mouth(2), 0, true,
+           false);
     if (o.outfits) {
         if (girl) {
             variants("Bindi", "Bindi", "head", 0, headY + 0.45 * headR, 0.25 * headR, 0.25 * headR, true);
-            variants("N_r", "N_r", "head", 0.2 * headR, headY - 0.4 * headR, 0.3 * headR, 0.35 * headR, false);
+            variants("N_r", "N_r", "head", 0.2 * headR, headY - 0.4 * headR, 0.3 * headR, 0.35 * headR,
+                     false);
         } else {
             variants("Tilak", "Tilak", "head", 0, headY + 0.5 * headR, 0.25 * headR, 0.45 * headR, true);
         }
-        variants("Earings", "Earings", "head", -1.0 * headR, headY - 0.35 * headR, 0.3 * headR, 0.55 * headR, true);
-        if (girl) variants("Chunri", "Chunri", "head", 0, headY + 0.75 * headR, 2.4 * headR, 1.0 * headR, false);
+        variants("Earings", "Earings", "head", -1.0 * headR, headY - 0.35 * headR, 0.3 * headR, 0.55 * headR,
+                 true);
+        if (girl)
+            variants("Chunri", "Chunri", "head", 0, headY + 0.75 * headR, 2.4 * headR, 1.0 * headR, false);
         variants("Crown", "Crown", "head", 0, headY + 1.2 * headR, 1.6 * headR, 0.8 * headR, false);
     }
     if (o.flute) {
-        b.part("flute", "flute", "arm_r", 1.3 * u, F + 6.2 * u, int(3.2 * u), int(0.3 * u), [](cairo_t* cr, double w, double h) {
-            roundRect(cr, 1, 1, w - 2, h - 2, h / 2);
-            fillStroke(cr, hex("8d6e63"), 2);
-            for (int i = 0; i < 6; ++i) {
-                circle(cr, w * 0.35 + i * w * 0.09, h / 2, h * 0.18);
-                setColor(cr, hex("3e2723"));
-                cairo_fill(cr);
-            }
-        }, -15);
+        b.part(
+            "flute", "flute", "arm_r", 1.3 * u, F + 6.2 * u, int(3.2 * u), int(0.3 * u),
+            [](cairo_t* cr, double w, double h) {
+                roundRect(cr, 1, 1, w - 2, h - 2, h / 2);
+                fillStroke(cr, hex("8d6e63"), 2);
+                for (int i = 0; i < 6; ++i) {
+                    circle(cr, w * 0.35 + i * w * 0.09, h / 2, h * 0.18);
+                    setColor(cr, hex("3e2723"));
+                    cairo_fill(cr);
+                }
+            },
+            -15);
     }
     if (o.extras) {
-        b.part("Group-1", "group1", "root", 0, F + 0.3 * u, int(6 * u), int(1.4 * u), [](cairo_t* cr, double w, double h) {
-            for (int i = 0; i < 7; ++i) {
-                ellipse(cr, 20 + i * (w - 40) / 6, h * 0.7, 34, 22);
-                fillStroke(cr, hex("66bb6a"), 2);
-                flower(cr, 20 + i * (w - 40) / 6, h * 0.45, 14, i % 2 ? hex("f48fb1") : hex("fff176"), hex("ff7043"));
-            }
-        });
+        b.part("Group-1", "group1", "root", 0, F + 0.3 * u, int(6 * u), int(1.4 * u),
+               [](cairo_t* cr, double w, double h) {
+                   for (int i = 0; i < 7; ++i) {
+                       ellipse(cr, 20 + i * (w - 40) / 6, h * 0.7, 34, 22);
+                       fillStroke(cr, hex("66bb6a"), 2);
+                       flower(cr, 20 + i * (w - 40) / 6, h * 0.45, 14, i % 2 ? hex("f48fb1") : hex("fff176"),
+                              hex("ff7043"));
+                   }
+               });
     }
 }
 
@@ -554,20 +592,28 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
         b.attach(a, "eyelid", {{0, "lid_open"}, {len * 0.45, "lid_closed"}, {len * 0.45 + 0.15, "lid_open"}});
     };
     auto face = [&](const std::string& a, const std::string& m) { b.attach(a, "mouth", {{0, m}}); };
-    for (auto [name, len, eb, happy] : std::vector<std::tuple<std::string, double, bool, bool>>{
-             {"Idle", 2.0, false, false}, {"Idle_eb", 2.0, true, false}, {"Idle_happy", 2.0, false, true}, {"Idle_eb_happy", 2.0, true, true}}) {
+    for (auto [name, len, eb, happy] :
+         std::vector<std::tuple<std::string, double, bool, bool>>{{"Idle", 2.0, false, false},
+                                                                  {"Idle_eb", 2.0, true, false},
+                                                                  {"Idle_happy", 2.0, false, true},
+                                                                  {"Idle_eb_happy", 2.0, true, true}}) {
         breathe(name, len);
         if (eb) blink(name, len);
         face(name, happy ? "mouth_happy" : "mouth_smile");
     }
     b.rotate("Laugh", "head", {{0, 0}, {0.25, 8}, {0.5, -6}, {0.75, 8}, {1.0, -6}, {1.5, 0}});
-    b.translate("Laugh", "torso", {{{0, 0, 0}, {0.375, 0, 0.1 * u}, {0.75, 0, 0}, {1.125, 0, 0.1 * u}, {1.5, 0, 0}}});
+    b.translate("Laugh", "torso",
+                {{{0, 0, 0}, {0.375, 0, 0.1 * u}, {0.75, 0, 0}, {1.125, 0, 0.1 * u}, {1.5, 0, 0}}});
     face("Laugh", "mouth_laugh");
     b.attach("Laugh", "eyelid", {{0, "lid_closed"}, {1.2, "lid_open"}});
-    struct LookDir { const char* n; double dx, dy, rot; };
-    for (auto d : {LookDir{"Look_down", 0, -0.12, 0}, LookDir{"Look_left", -0.12, 0, 10}, LookDir{"Look_right", 0.12, 0, -10},
-                   LookDir{"Look_up", 0, 0.12, 0}}) {
-        b.translate(d.n, "head", {{{0, 0, 0}, {0.4, d.dx * u, d.dy * u}, {0.9, d.dx * u, d.dy * u}, {1.2, 0, 0}}});
+    struct LookDir {
+        const char* n;
+        double dx, dy, rot;
+    };
+    for (auto d : {LookDir{"Look_down", 0, -0.12, 0}, LookDir{"Look_left", -0.12, 0, 10},
+                   LookDir{"Look_right", 0.12, 0, -10}, LookDir{"Look_up", 0, 0.12, 0}}) {
+        b.translate(d.n, "head",
+                    {{{0, 0, 0}, {0.4, d.dx * u, d.dy * u}, {0.9, d.dx * u, d.dy * u}, {1.2, 0, 0}}});
         b.rotate(d.n, "head", {{0, 0}, {0.4, d.rot}, {0.9, d.rot}, {1.2, 0}});
         face(d.n, "mouth_smile");
     }
@@ -581,7 +627,8 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
         b.rotate("Walk", "leg_r", {{0, -15}, {0.5, 15}, {1.0, -15}});
         b.rotate("Walk", "arm_l", {{0, -12}, {0.5, 12}, {1.0, -12}});
         b.rotate("Walk", "arm_r", {{0, 12}, {0.5, -12}, {1.0, 12}});
-        b.translate("Walk", "hip", {{{0, 0, 0}, {0.25, 0, 0.08 * u}, {0.5, 0, 0}, {0.75, 0, 0.08 * u}, {1.0, 0, 0}}});
+        b.translate("Walk", "hip",
+                    {{{0, 0, 0}, {0.25, 0, 0.08 * u}, {0.5, 0, 0}, {0.75, 0, 0.08 * u}, {1.0, 0, 0}}});
     }
     if (seated) {
         b.rotate("Swing_Idle", "swing", {{0, 0}, {0.5, 6}, {1.0, 0}});
@@ -594,10 +641,16 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
         face("Swing_Idle_eb", "mouth_happy");
     }
     if (flute) {
-        struct F { const char* n; double len, nod; bool eb; };
-        for (auto f : {F{"Fluit_idle", 1.6, 4, false}, F{"Fluit_idle_eb", 1.6, 4, true}, F{"Fluit_s_1", 1.2, 8, false},
-                       F{"Fluit_s_2", 1.2, 10, false}, F{"Fluit_s_3", 1.6, 6, true}, F{"Fluit_s_4", 2.0, 12, false}}) {
-            b.rotate(f.n, "head", {{0, 0}, {f.len / 4, f.nod}, {f.len / 2, 0}, {3 * f.len / 4, -f.nod * 0.6}, {f.len, 0}});
+        struct F {
+            const char* n;
+            double len, nod;
+            bool eb;
+        };
+        for (auto f :
+             {F{"Fluit_idle", 1.6, 4, false}, F{"Fluit_idle_eb", 1.6, 4, true}, F{"Fluit_s_1", 1.2, 8, false},
+              F{"Fluit_s_2", 1.2, 10, false}, F{"Fluit_s_3", 1.6, 6, true}, F{"Fluit_s_4", 2.0, 12, false}}) {
+            b.rotate(f.n, "head",
+                     {{0, 0}, {f.len / 4, f.nod}, {f.len / 2, 0}, {3 * f.len / 4, -f.nod * 0.6}, {f.len, 0}});
             b.rotate(f.n, "arm_r", {{0, 0}, {f.len / 2, 5}, {f.len, 0}});
             b.rotate(f.n, "arm_l", {{0, 0}, {f.len / 2, -5}, {f.len, 0}});
             b.translate(f.n, "hip", {{{0, 0, 0}, {f.len / 2, 0, 0.06 * u}, {f.len, 0, 0}}});
@@ -615,10 +668,12 @@ void cowRig(Builder& b) {
     b.bone("body", "root", -40, 230, 120);
     b.bone("head", "body", -220, 300, 60);
     b.bone("tail", "body", 120, 280, 80);
-    for (auto [n, x] : {std::pair<const char*, double>{"leg_fl", -170}, {"leg_fr", -120}, {"leg_bl", 40}, {"leg_br", 90}})
+    for (auto [n, x] :
+         {std::pair<const char*, double>{"leg_fl", -170}, {"leg_fr", -120}, {"leg_bl", 40}, {"leg_br", 90}})
         b.bone(n, "body", x, 150, 140);
     RGB white = hex("fafafa");
-    for (auto [n, x] : {std::pair<const char*, double>{"leg_fl", -170}, {"leg_fr", -120}, {"leg_bl", 40}, {"leg_br", 90}})
+    for (auto [n, x] :
+         {std::pair<const char*, double>{"leg_fl", -170}, {"leg_fr", -120}, {"leg_bl", 40}, {"leg_br", 90}})
         b.part(n, "cow_leg", n, x, 80, 34, 150, [white](cairo_t* cr, double w, double h) {
             roundRect(cr, 2, 2, w - 4, h - 4, 12);
             fillStroke(cr, white, 3);
@@ -672,15 +727,18 @@ void cowRig(Builder& b) {
             fillStroke(cr, {1, 1, 1}, 0);
         }
     });
-    b.part("eyes", "cow_eyes_closed", "head", -235, 335, 90, 30, [](cairo_t* cr, double w, double h) {
-        for (int s = -1; s <= 1; s += 2) {
-            cairo_move_to(cr, w / 2 + s * w * 0.25 - 10, h / 2);
-            cairo_line_to(cr, w / 2 + s * w * 0.25 + 10, h / 2);
-            setColor(cr, hex("212121"));
-            cairo_set_line_width(cr, 4);
-            cairo_stroke(cr);
-        }
-    }, 0, true, false);
+    b.part(
+        "eyes", "cow_eyes_closed", "head", -235, 335, 90, 30,
+        [](cairo_t* cr, double w, double h) {
+            for (int s = -1; s <= 1; s += 2) {
+                cairo_move_to(cr, w / 2 + s * w * 0.25 - 10, h / 2);
+                cairo_line_to(cr, w / 2 + s * w * 0.25 + 10, h / 2);
+                setColor(cr, hex("212121"));
+                cairo_set_line_width(cr, 4);
+                cairo_stroke(cr);
+            }
+        },
+        0, true, false);
     b.rotate("Walk", "leg_fl", {{0, 18}, {0.5, -18}, {1.0, 18}});
     b.rotate("Walk", "leg_br", {{0, 18}, {0.5, -18}, {1.0, 18}});
     b.rotate("Walk", "leg_fr", {{0, -18}, {0.5, 18}, {1.0, -18}});
@@ -754,7 +812,8 @@ void peacockRig(Builder& b) {
     b.scale("Feather_1", "tail", {{{0, 0.6, 0.5}, {0.8, 1.15, 1.15}, {1.2, 1.1, 1.1}}});
     b.rotate("Feather_1", "neck", {{0, 0}, {0.6, -10}, {1.2, 0}});
     b.scale("Feather_2", "tail", {{{0, 1.1, 1.1}, {0.6, 1.15, 1.15}, {1.2, 1.1, 1.1}}});
-    b.rotate("Feather_2", "tail", {{0, 0}, {0.15, 4}, {0.3, -4}, {0.45, 4}, {0.6, -4}, {0.75, 4}, {0.9, -4}, {1.2, 0}});
+    b.rotate("Feather_2", "tail",
+             {{0, 0}, {0.15, 4}, {0.3, -4}, {0.45, 4}, {0.6, -4}, {0.75, 4}, {0.9, -4}, {1.2, 0}});
     b.scale("Ramdom", "tail", {{{0, 1.1, 1.1}, {1.0, 1.05, 1.12}, {2.0, 1.1, 1.1}}});
     b.rotate("Ramdom", "neck", {{0, 0}, {0.3, -25}, {0.5, 0}, {0.8, -25}, {1.0, 0}, {2.0, 0}});
     b.rotate("Ramdom", "tail", {{0, 0}, {1.0, 5}, {2.0, 0}});
@@ -772,20 +831,28 @@ void makeSkeleton(const Entry& e, const std::string& packDir) {
     double w = 400, h = 900;
     if (rig == "dress") {
         ChildOpts o;
-        o.c = c; o.H = 900; o.outfits = true;
+        o.c = c;
+        o.H = 900;
+        o.outfits = true;
         childRig(b, o);
         childAnims(b, true, false, false, o.H / 10);
-        w = 500; h = 950;
+        w = 500;
+        h = 950;
     } else if (rig == "swing") {
         ChildOpts o;
-        o.c = c; o.H = 560; o.feet = 0; o.seated = true;
+        o.c = c;
+        o.H = 560;
+        o.feet = 0;
+        o.seated = true;
         // seated: hips sit on the seat at 2.4 u, so shift the body down onto it
         childRig(b, o);
         childAnims(b, false, true, false, o.H / 10);
-        w = 600; h = 1150;
+        w = 600;
+        h = 1150;
     } else if (rig == "flute" || rig == "main" || rig == "mini") {
         ChildOpts o;
-        o.c = c; o.flute = true;
+        o.c = c;
+        o.flute = true;
         o.extras = rig == "main";
         o.H = rig == "main" ? 480 : rig == "mini" ? 300 : 540;
         o.feet = rig == "main" ? 120 : double(e.getInt("feet", 0));
@@ -795,18 +862,22 @@ void makeSkeleton(const Entry& e, const std::string& packDir) {
             b.rotate("Idle_eb_n_hend", "head", {{0, 0}, {0.75, 4}, {1.5, 0}});
             b.scale("Idle_eb_n_hend", "torso", {{{0, 1, 1}, {0.75, 1.02, 1.03}, {1.5, 1, 1}}});
             b.attach("Idle_eb_n_hend", "eyelid", {{0, "lid_open"}, {0.8, "lid_closed"}, {0.95, "lid_open"}});
-            b.translate("Random", "hip", {{{0, 0, 0}, {0.25, 0, 40}, {0.5, 0, 0}, {0.75, 0, 40}, {1.0, 0, 0}}});
+            b.translate("Random", "hip",
+                        {{{0, 0, 0}, {0.25, 0, 40}, {0.5, 0, 0}, {0.75, 0, 40}, {1.0, 0, 0}}});
             b.rotate("Random", "arm_l", {{0, 0}, {0.25, -130}, {0.5, -110}, {0.75, -130}, {1.0, 0}});
             b.rotate("Random", "arm_r", {{0, 0}, {0.25, 130}, {0.5, 110}, {0.75, 130}, {1.0, 0}});
             b.attach("Random", "mouth", {{0, "mouth_laugh"}});
         }
-        w = 400; h = o.H + 60;
+        w = 400;
+        h = o.H + 60;
     } else if (rig == "cow") {
         cowRig(b);
-        w = 460; h = 470;
+        w = 460;
+        h = 470;
     } else if (rig == "peacock") {
         peacockRig(b);
-        w = 380; h = 420;
+        w = 380;
+        h = 420;
     } else {
         throw std::runtime_error("unknown rig '" + rig + "'");
     }

@@ -1,7 +1,7 @@
 // Sounds: synthesised effects, jingles and music, and spoken cheers, encoded to MP3 with lame.
 #include <lame/lame.h>
-#include <sys/wait.h>
 #include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,8 @@ void note(Pcm& pcm, int rate, double start, double dur, double freq, double amp,
 }
 
 // A frequency sweep (f0 -> f1) with a given waveform mix.
-void sweep(Pcm& pcm, int rate, double start, double dur, double f0, double f1, double amp, double square = 0) {
+void sweep(Pcm& pcm, int rate, double start, double dur, double f0, double f1, double amp,
+           double square = 0) {
     size_t s0 = size_t(start * rate), n = size_t(dur * rate);
     double ph = 0;
     for (size_t i = 0; i < n && s0 + i < pcm.size(); ++i) {
@@ -88,8 +89,10 @@ void normalise(Pcm& pcm, double peak = 0.89) {
 }
 
 // Chorus of notes for the cheerful jingles.
-void arpeggio(Pcm& pcm, int rate, double start, const std::vector<int>& notes, double step, double amp, double len = 0.4) {
-    for (size_t i = 0; i < notes.size(); ++i) note(pcm, rate, start + i * step, len, midi(notes[i]), amp, 0.35, 4);
+void arpeggio(Pcm& pcm, int rate, double start, const std::vector<int>& notes, double step, double amp,
+              double len = 0.4) {
+    for (size_t i = 0; i < notes.size(); ++i)
+        note(pcm, rate, start + i * step, len, midi(notes[i]), amp, 0.35, 4);
 }
 
 Pcm synth(const std::string& kind, int n, int rate) {
@@ -113,7 +116,8 @@ Pcm synth(const std::string& kind, int n, int rate) {
     } else if (kind == "whooshup" || kind == "whooshdown") {
         p = make(0.45);
         bool up = kind == "whooshup";
-        noise(p, rate, 0, 0.45, 0.6, up ? 2500 : 1800, 11, [up](double u) { return std::sin(kPi * (up ? u * u : 1 - (1 - u) * (1 - u))); });
+        noise(p, rate, 0, 0.45, 0.6, up ? 2500 : 1800, 11,
+              [up](double u) { return std::sin(kPi * (up ? u * u : 1 - (1 - u) * (1 - u))); });
         sweep(p, rate, 0, 0.45, up ? 300 : 900, up ? 900 : 300, 0.25);
     } else if (kind == "boing") {
         p = make(0.4);
@@ -125,33 +129,39 @@ Pcm synth(const std::string& kind, int n, int rate) {
         sweep(p, rate, 0, 0.5, up ? 400 : 1400, up ? 1400 : 400, 0.6, 0.1);
         note(p, rate, 0.35, 0.15, up ? 1760 : 330, 0.3, 0.2, 10);
     } else if (kind == "jingle") {
-        static const int tunes[12][5] = {{72, 76, 79, 84, 0},  {67, 72, 76, 79, 0},  {74, 78, 81, 86, 0},
-                                         {72, 74, 76, 79, 84}, {79, 76, 79, 84, 0},  {65, 69, 72, 77, 0},
-                                         {76, 79, 83, 88, 0},  {72, 79, 76, 84, 0},  {69, 73, 76, 81, 0},
-                                         {71, 74, 79, 83, 86}, {77, 81, 84, 89, 0},  {72, 76, 72, 79, 84}};
+        static const int tunes[12][5] = {{72, 76, 79, 84, 0},  {67, 72, 76, 79, 0}, {74, 78, 81, 86, 0},
+                                         {72, 74, 76, 79, 84}, {79, 76, 79, 84, 0}, {65, 69, 72, 77, 0},
+                                         {76, 79, 83, 88, 0},  {72, 79, 76, 84, 0}, {69, 73, 76, 81, 0},
+                                         {71, 74, 79, 83, 86}, {77, 81, 84, 89, 0}, {72, 76, 72, 79, 84}};
         const int* t = tunes[(n - 1) % 12];
         p = make(1.2);
         std::vector<int> notes;
         for (int i = 0; i < 5 && t[i]; ++i) notes.push_back(t[i]);
         arpeggio(p, rate, 0, notes, 0.1 + 0.01 * (n % 3), 0.5, 0.5);
         note(p, rate, notes.size() * 0.1, 0.7, midi(notes.back()), 0.35, 0.4, 3);
-        for (int i = 0; i < 6; ++i) note(p, rate, 0.1 + i * 0.12, 0.15, midi(96 + ((i + n) % 4) * 2), 0.1, 0, 14);
+        for (int i = 0; i < 6; ++i)
+            note(p, rate, 0.1 + i * 0.12, 0.15, midi(96 + ((i + n) % 4) * 2), 0.1, 0, 14);
     } else if (kind == "squish") {
         p = make(1.6);
         for (int i = 0; i < 5; ++i)
-            noise(p, rate, i * 0.32, 0.28, 0.6, 900 + 150 * (i % 2), 20 + uint32_t(i), [](double u) { return std::sin(kPi * u); });
+            noise(p, rate, i * 0.32, 0.28, 0.6, 900 + 150 * (i % 2), 20 + uint32_t(i),
+                  [](double u) { return std::sin(kPi * u); });
     } else if (kind == "shower") {
         p = make(2.0);
-        noise(p, rate, 0, 2.0, 0.5, 5000, 31, [](double u) { return std::min(1.0, std::min(u, 1 - u) * 20); });
-        noise(p, rate, 0, 2.0, 0.3, 1200, 32, [](double u) { return std::min(1.0, std::min(u, 1 - u) * 20); });
+        noise(p, rate, 0, 2.0, 0.5, 5000, 31,
+              [](double u) { return std::min(1.0, std::min(u, 1 - u) * 20); });
+        noise(p, rate, 0, 2.0, 0.3, 1200, 32,
+              [](double u) { return std::min(1.0, std::min(u, 1 - u) * 20); });
     } else if (kind == "rub" || kind == "cream") {
         p = make(1.6);
         double f = kind == "rub" ? 1500 : 700;
         for (int i = 0; i < 4; ++i)
-            noise(p, rate, i * 0.4, 0.38, 0.6, f, 40 + uint32_t(i), [](double u) { return std::sin(kPi * u) * std::sin(kPi * u); });
+            noise(p, rate, i * 0.4, 0.38, 0.6, f, 40 + uint32_t(i),
+                  [](double u) { return std::sin(kPi * u) * std::sin(kPi * u); });
     } else if (kind == "pour") {
         p = make(2.2);
-        noise(p, rate, 0, 2.2, 0.35, 1500, 51, [](double u) { return std::min(1.0, std::min(u, 1 - u) * 8); });
+        noise(p, rate, 0, 2.2, 0.35, 1500, 51,
+              [](double u) { return std::min(1.0, std::min(u, 1 - u) * 8); });
         Noise nz(52);
         for (int i = 0; i < 22; ++i) {
             double t = 0.05 + i * 0.095 + 0.02 * nz.next();
@@ -160,7 +170,7 @@ Pcm synth(const std::string& kind, int n, int rate) {
     } else if (kind == "flute") {
         // A looping eight-bar tune with a breathy flute voice.
         static const int mel[] = {74, 76, 78, 81, 79, 78, 76, 74, 76, 78, 79, 81, 83, 81, 78, 76,
-                                  74, 76, 78, 81, 83, 86, 83, 81, 79, 78, 76, 78, 74, 0, 74, 0};
+                                  74, 76, 78, 81, 83, 86, 83, 81, 79, 78, 76, 78, 74, 0,  74, 0};
         double beat = 0.3;
         p = make(32 * beat);
         for (int i = 0; i < 32; ++i)
@@ -178,7 +188,8 @@ Pcm synth(const std::string& kind, int n, int rate) {
         sweep(p, rate, 0.4, 0.5, f * 1.4, f * 0.9, 0.5, 0.4);
     } else if (kind == "coo") {
         p = make(1.2);
-        for (int i = 0; i < 3; ++i) note(p, rate, i * 0.35, 0.3, 330 + 20 * n - 30 * (i == 1), 0.5, 0.6, 4, 0.04);
+        for (int i = 0; i < 3; ++i)
+            note(p, rate, i * 0.35, 0.3, 330 + 20 * n - 30 * (i == 1), 0.5, 0.6, 4, 0.04);
     } else if (kind == "rotate") {
         p = make(0.5);
         noise(p, rate, 0, 0.45, 0.3, 2500, 71, [](double u) { return std::sin(kPi * u); });
@@ -194,7 +205,8 @@ Pcm synth(const std::string& kind, int n, int rate) {
         noise(p, rate, 0.85, 0.15, 0.6, 800, 91, [](double u) { return 1 - u; });
     } else if (kind == "splash") {
         p = make(1.0);
-        noise(p, rate, 0, 1.0, 0.9, 3500, 101, [](double u) { return std::min(1.0, u * 30) * std::exp(-4 * u); });
+        noise(p, rate, 0, 1.0, 0.9, 3500, 101,
+              [](double u) { return std::min(1.0, u * 30) * std::exp(-4 * u); });
         noise(p, rate, 0, 1.0, 0.4, 600, 102, [](double u) { return std::exp(-3 * u); });
     } else if (kind == "music") {
         // 16 bars at 120 bpm: 32 s would be long; 12 bars of 4 beats at 0.45 s = 21.6 s.
@@ -209,7 +221,8 @@ Pcm synth(const std::string& kind, int n, int rate) {
             double t0 = b * 4 * beat;
             note(p, rate, t0, 4 * beat, midi(ch[0] - 12), 0.35, 0.2, 0.8);
             for (int k = 0; k < 4; ++k)
-                for (int j = 1; j < 3; ++j) note(p, rate, t0 + k * beat + 0.5 * beat, 0.4 * beat, midi(ch[j]), 0.12, 0.3, 6);
+                for (int j = 1; j < 3; ++j)
+                    note(p, rate, t0 + k * beat + 0.5 * beat, 0.4 * beat, midi(ch[j]), 0.12, 0.3, 6);
             for (int k = 0; k < 4; ++k) {
                 int m = tune[(b * 4 + k) % 32];
                 if (m && b >= 2) note(p, rate, t0 + k * beat, beat * 0.95, midi(m), 0.28, 0.25, 2.5, 0.004);
@@ -218,7 +231,8 @@ Pcm synth(const std::string& kind, int n, int rate) {
                 noise(p, rate, t0 + k * beat / 2, 0.05, k % 2 ? 0.05 : 0.09, 7000, 200 + uint32_t(b * 8 + k),
                       [](double u) { return 1 - u; });
         }
-        // The last bar's notes die away before the end and the first start from silence, so the loop joins cleanly.
+        // The last bar's notes die away before the end and the first start from silence, so the loop joins
+        // cleanly.
         size_t fade = size_t(0.02 * rate);
         for (size_t i = 0; i < fade; ++i) {
             p[i] *= double(i) / fade;
@@ -231,9 +245,9 @@ Pcm synth(const std::string& kind, int n, int rate) {
 }
 
 std::string cheerText(const std::string& voice, int n) {
-    static const char* cheers[] = {"Well done!", "Great job!", "Awesome!",  "Super!",     "Wow!",
-                                   "Fantastic!", "Yay!",       "Excellent!", "Brilliant!", "Good job!",
-                                   "You did it!", "Wonderful!", "Hooray!",   "Amazing!",   "Perfect!"};
+    static const char* cheers[] = {"Well done!",  "Great job!", "Awesome!",   "Super!",     "Wow!",
+                                   "Fantastic!",  "Yay!",       "Excellent!", "Brilliant!", "Good job!",
+                                   "You did it!", "Wonderful!", "Hooray!",    "Amazing!",   "Perfect!"};
     if (voice == "cheer") return cheers[(n - 1 + 15) % 15];
     if (voice == "title") return n == 1 ? "Florimbo!" : "Let's play, Florimbo!";
     throw std::runtime_error("unknown voice '" + voice + "'");
@@ -241,7 +255,8 @@ std::string cheerText(const std::string& voice, int n) {
 
 // Runs espeak-ng into a WAV file and reads its samples (16-bit PCM).
 Pcm speak(const std::string& text, const std::string& wavPath, int& rate) {
-    std::vector<std::string> args = {"espeak-ng", "-v", "en-us+f3", "-s", "145", "-p", "70", "-a", "180", "-w", wavPath, text};
+    std::vector<std::string> args = {"espeak-ng", "-v", "en-us+f3", "-s", "145",   "-p",
+                                     "70",        "-a", "180",      "-w", wavPath, text};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -250,7 +265,8 @@ Pcm speak(const std::string& text, const std::string& wavPath, int& rate) {
         throw std::runtime_error("cannot run espeak-ng");
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("espeak-ng failed for '" + text + "'");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("espeak-ng failed for '" + text + "'");
     auto wav = readFile(wavPath);
     std::error_code ec;
     fs::remove(wavPath, ec);
@@ -262,7 +278,8 @@ Pcm speak(const std::string& text, const std::string& wavPath, int& rate) {
     rate = 22050;
     Pcm out;
     while (pos + 8 <= wav.size()) {
-        uint32_t len = wav[pos + 4] | (wav[pos + 5] << 8) | (wav[pos + 6] << 16) | (uint32_t(wav[pos + 7]) << 24);
+        uint32_t len =
+            wav[pos + 4] | (wav[pos + 5] << 8) | (wav[pos + 6] << 16) | (uint32_t(wav[pos + 7]) << 24);
         const unsigned char* d = wav.data() + pos + 8;
         size_t avail = std::min<size_t>(len, wav.size() - pos - 8);
         if (!std::memcmp(wav.data() + pos, "fmt ", 4) && avail >= 16) {

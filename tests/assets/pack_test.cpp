@@ -1,14 +1,14 @@
 // The generated pack agrees with its manifest, and the pictures the games rely on show what they must.
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <pugixml.hpp>
 #include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 
@@ -30,7 +30,8 @@ std::string slurp(const fs::path& p) {
 std::string pack(const std::string& name) { return (fs::path(eng::Assets::root()) / name).string(); }
 
 const std::vector<Entry>& manifest() {
-    static const std::vector<Entry> entries = assetgen::parseManifest(slurp(FLORIMBO_ASSET_MANIFEST), "manifest.txt");
+    static const std::vector<Entry> entries =
+        assetgen::parseManifest(slurp(FLORIMBO_ASSET_MANIFEST), "manifest.txt");
     return entries;
 }
 
@@ -44,7 +45,8 @@ struct Png {
     // un-premultiplied r, g, b, a of a pixel (y from the top)
     std::array<int, 4> at(int x, int y) const {
         cairo_surface_flush(s);
-        const unsigned char* d = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
+        const unsigned char* d =
+            cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
         uint32_t v = *reinterpret_cast<const uint32_t*>(d);
         int a = int(v >> 24);
         auto un = [a](int c) { return a ? c * 255 / a : 0; };
@@ -59,7 +61,8 @@ int mp3Frames(const std::string& bytes) {
     static const int srates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
     size_t pos = 0;
     if (bytes.size() > 10 && bytes.compare(0, 3, "ID3") == 0)
-        pos = 10 + ((bytes[6] & 0x7f) << 21 | (bytes[7] & 0x7f) << 14 | (bytes[8] & 0x7f) << 7 | (bytes[9] & 0x7f));
+        pos = 10 + ((bytes[6] & 0x7f) << 21 | (bytes[7] & 0x7f) << 14 | (bytes[8] & 0x7f) << 7 |
+                    (bytes[9] & 0x7f));
     int frames = 0;
     while (pos + 4 <= bytes.size()) {
         auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[pos + i]); };
@@ -109,7 +112,9 @@ std::string unbase64(const std::string& s) {
     return out;
 }
 
-nlohmann::json skeletonJson(const std::string& name) { return nlohmann::json::parse(slurp(pack(name + ".json"))); }
+nlohmann::json skeletonJson(const std::string& name) {
+    return nlohmann::json::parse(slurp(pack(name + ".json")));
+}
 
 std::set<std::string> names(const nlohmann::json& arr) {
     std::set<std::string> out;
@@ -133,7 +138,8 @@ TEST(AssetPack, EveryManifestEntryIsInThePackWithItsKind) {
         } else if (e.kind == "font") {
             std::string bytes = slurp(pack(e.name));
             ASSERT_GT(bytes.size(), 1000u);
-            EXPECT_TRUE(bytes.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 || bytes.compare(0, 4, "OTTO") == 0);
+            EXPECT_TRUE(bytes.compare(0, 4, std::string("\0\1\0\0", 4)) == 0 ||
+                        bytes.compare(0, 4, "OTTO") == 0);
             fs::path lic = fs::path(pack(e.name)).replace_extension(".LICENSE.txt");
             EXPECT_TRUE(fs::exists(lic)) << "licence text missing beside the font";
         } else if (e.kind == "particles") {
@@ -141,10 +147,12 @@ TEST(AssetPack, EveryManifestEntryIsInThePackWithItsKind) {
             ASSERT_TRUE(doc.load_file(pack(e.name).c_str()));
             auto dict = doc.child("plist").child("dict");
             std::map<std::string, std::string> kv;
-            for (auto k = dict.child("key"); k; k = k.next_sibling("key")) kv[k.text().get()] = k.next_sibling().text().get();
-            for (const char* key : {"maxParticles", "particleLifespan", "duration", "emitterType", "angle", "speed",
-                                    "gravityx", "gravityy", "startParticleSize", "finishParticleSize", "startColorRed",
-                                    "finishColorAlpha", "blendFuncSource", "blendFuncDestination", "textureFileName"})
+            for (auto k = dict.child("key"); k; k = k.next_sibling("key"))
+                kv[k.text().get()] = k.next_sibling().text().get();
+            for (const char* key :
+                 {"maxParticles", "particleLifespan", "duration", "emitterType", "angle", "speed", "gravityx",
+                  "gravityy", "startParticleSize", "finishParticleSize", "startColorRed", "finishColorAlpha",
+                  "blendFuncSource", "blendFuncDestination", "textureFileName"})
                 EXPECT_TRUE(kv.count(key)) << key;
             if (kv.count("textureImageData")) {
                 auto png = gunzip(unbase64(kv["textureImageData"]));
@@ -164,11 +172,13 @@ TEST(AssetPack, EveryManifestEntryIsInThePackWithItsKind) {
             auto bones = names(j["bones"]);
             for (auto& s : j["slots"]) EXPECT_TRUE(bones.count(s["bone"].get<std::string>()));
             for (auto& [slot, atts] : j["skins"][0]["attachments"].items())
-                for (auto& [att, v] : atts.items()) EXPECT_NE(atlas.find("\n" + att + "\n  rotate: false"), std::string::npos) << att;
+                for (auto& [att, v] : atts.items())
+                    EXPECT_NE(atlas.find("\n" + att + "\n  rotate: false"), std::string::npos) << att;
             // every animation moves something and lasts 0.5 to 3 s
             for (auto& [anim, a] : j["animations"].items()) {
                 double end = 0;
-                for (auto& tl : {a.value("bones", nlohmann::json::object()), a.value("slots", nlohmann::json::object())})
+                for (auto& tl :
+                     {a.value("bones", nlohmann::json::object()), a.value("slots", nlohmann::json::object())})
                     for (auto& [n, kinds] : tl.items())
                         for (auto& [k, keys] : kinds.items())
                             for (auto& key : keys) end = std::max(end, key["time"].get<double>());
@@ -180,24 +190,30 @@ TEST(AssetPack, EveryManifestEntryIsInThePackWithItsKind) {
 }
 
 TEST(AssetPack, SkeletonsHoldTheAnimationsAndSlotsTheScreensName) {
-    std::vector<std::string> childAnims = {"Idle_eb_happy", "Laugh", "Look_down", "Look_left", "Look_right", "Look_up",
-                                           "Idle", "Idle_eb", "Idle_happy"};
+    std::vector<std::string> childAnims = {"Idle_eb_happy", "Laugh", "Look_down", "Look_left", "Look_right",
+                                           "Look_up",       "Idle",  "Idle_eb",   "Idle_happy"};
     struct Need {
         std::string skeleton;
         std::vector<std::string> anims, slots;
     };
     std::vector<Need> needs = {
-        {"VTQ250122_main", {"Fluit_idle", "Fluit_idle_eb", "Fluit_s_2", "Fluit_s_3", "Fluit_s_4"}, {"Moon", "Group-1"}},
+        {"VTQ250122_main",
+         {"Fluit_idle", "Fluit_idle_eb", "Fluit_s_2", "Fluit_s_3", "Fluit_s_4"},
+         {"Moon", "Group-1"}},
         {"VTQ250122_mini", {"Idle_eb_n_hend", "Random"}, {}},
-        {"VTQ250122_V5Char", {"Idle_eb_happy", "Fluit_idle_eb", "Fluit_s_1", "Fluit_s_2", "Fluit_s_3", "Fluit_s_4"}, {}},
+        {"VTQ250122_V5Char",
+         {"Idle_eb_happy", "Fluit_idle_eb", "Fluit_s_1", "Fluit_s_2", "Fluit_s_3", "Fluit_s_4"},
+         {}},
         {"VTQ250122_V5Cow", {"Walk", "Random", "Idle_eb"}, {}},
         {"VTQ250122_V5Peacock", {"Walk", "Feather_1", "Feather_2", "Ramdom", "Idle_normal"}, {}},
     };
-    std::vector<std::string> boy = {"Crown_%", "Tilak_%", "Iball_%", "Short_n_%", "Long_n_%", "Earings_%", "bajuband_l_h_%",
-                                    "bajuband_r_h_%", "Bracelet_l_h_%", "Bracelet_r_h_%", "Dhoti_%", "Dupatta_l_%",
-                                    "Dupatta_r_%", "Flower_mala_%"};
-    std::vector<std::string> girl = {"Crown_%", "Bindi_%", "Iball_%", "Short_n_%", "Long_n_%", "Earings_%", "Bracelet_l_h_%",
-                                     "Bracelet_r_h_%", "N_r_%", "Top_%", "Gagro_%", "Dupatta_%", "Chunri_%", "Flower_mala_%"};
+    std::vector<std::string> boy = {"Crown_%",        "Tilak_%",        "Iball_%",        "Short_n_%",
+                                    "Long_n_%",       "Earings_%",      "bajuband_l_h_%", "bajuband_r_h_%",
+                                    "Bracelet_l_h_%", "Bracelet_r_h_%", "Dhoti_%",        "Dupatta_l_%",
+                                    "Dupatta_r_%",    "Flower_mala_%"};
+    std::vector<std::string> girl = {
+        "Crown_%",        "Bindi_%", "Iball_%", "Short_n_%", "Long_n_%",  "Earings_%", "Bracelet_l_h_%",
+        "Bracelet_r_h_%", "N_r_%",   "Top_%",   "Gagro_%",   "Dupatta_%", "Chunri_%",  "Flower_mala_%"};
     auto expand = [](const std::vector<std::string>& fams, std::vector<std::string> defaults) {
         for (auto& f : fams)
             for (int i = 1; i <= 5; ++i) defaults.push_back(f.substr(0, f.size() - 1) + std::to_string(i));
@@ -206,14 +222,16 @@ TEST(AssetPack, SkeletonsHoldTheAnimationsAndSlotsTheScreensName) {
     for (int c = 1; c <= 3; ++c) {
         auto v3 = childAnims;
         for (auto a : {"Random_1", "Random_2", "Walk"}) v3.push_back(a);
-        needs.push_back({"VTQ250122_V3Char" + std::to_string(c), v3,
-                         c == 2 ? expand(girl, {"Bindi_0", "Iball_0", "Short_n_0", "Earings_0", "Bracelet_r_h_0",
-                                                "Bracelet_l_h_0", "Gagro_0", "Top_0", "Dupatta_0"})
-                                : expand(boy, {"Tilak_0", "Iball_0", "Short_n_0", "Earings_0", "bajuband_r_h_0",
-                                               "bajuband_l_h_0", "Bracelet_l_h_0", "Bracelet_r_h_0", "Dhoti_0"})});
+        needs.push_back(
+            {"VTQ250122_V3Char" + std::to_string(c), v3,
+             c == 2 ? expand(girl, {"Bindi_0", "Iball_0", "Short_n_0", "Earings_0", "Bracelet_r_h_0",
+                                    "Bracelet_l_h_0", "Gagro_0", "Top_0", "Dupatta_0"})
+                    : expand(boy, {"Tilak_0", "Iball_0", "Short_n_0", "Earings_0", "bajuband_r_h_0",
+                                   "bajuband_l_h_0", "Bracelet_l_h_0", "Bracelet_r_h_0", "Dhoti_0"})});
         auto v4 = childAnims;
         for (auto a : {"Swing", "Swing_Idle", "Swing_Idle_eb"}) v4.push_back(a);
-        needs.push_back({"VTQ250122_V4Char" + std::to_string(c), v4, expand({"Base_%", "L_r_%", "R_r_%"}, {})});
+        needs.push_back(
+            {"VTQ250122_V4Char" + std::to_string(c), v4, expand({"Base_%", "L_r_%", "R_r_%"}, {})});
     }
     for (auto& n : needs) {
         SCOPED_TRACE(n.skeleton);
@@ -247,8 +265,9 @@ TEST(AssetPack, PuzzleBlocksShowTheirJoinedEdges) {
         int type;
         bool left, right, top, bottom;
     };
-    for (auto c : {Case{1, true, false, false, true}, Case{2, true, true, false, true}, Case{3, true, true, false, false},
-                   Case{5, false, false, false, false}, Case{0, false, false, true, false}, Case{4, false, false, false, true}}) {
+    for (auto c : {Case{1, true, false, false, true}, Case{2, true, true, false, true},
+                   Case{3, true, true, false, false}, Case{5, false, false, false, false},
+                   Case{0, false, false, true, false}, Case{4, false, false, false, true}}) {
         SCOPED_TRACE("V6Block" + std::to_string(c.type));
         Png p(pack("V6Block" + std::to_string(c.type) + ".png"));
         ASSERT_TRUE(p.ok());
@@ -275,7 +294,10 @@ TEST(AssetPack, SnakesAndPotsLookLikeWhatTheyAre) {
             for (int x = 0; x < p.w(); x += 3) {
                 auto px = p.at(x, y);
                 if (px[3] < 200) continue;
-                r += px[0]; g += px[1]; b += px[2]; ++n;
+                r += px[0];
+                g += px[1];
+                b += px[2];
+                ++n;
             }
         return std::array<double, 4>{r / n, g / n, b / n, n};
     };
@@ -292,11 +314,12 @@ TEST(AssetPack, SnakesAndPotsLookLikeWhatTheyAre) {
 }
 
 TEST(AssetPack, AnimatedFramesDiffer) {
-    for (auto group : std::vector<std::vector<std::string>>{{"LSNameAn1.png", "LSNameAn2.png", "LSNameAn3.png", "LSNameAn4.png"},
-                                                             {"NewTag_1.png", "NewTag_2.png", "NewTag_3.png"},
-                                                             {"load_loading_ani_1.png", "load_loading_ani_2.png", "load_loading_ani_3.png"},
-                                                             {"V5ButterFly1.png", "V5ButterFly2.png"},
-                                                             {"V5Pigeon1.png", "V5Pigeon2.png", "V5Pigeon3.png"}}) {
+    for (auto group : std::vector<std::vector<std::string>>{
+             {"LSNameAn1.png", "LSNameAn2.png", "LSNameAn3.png", "LSNameAn4.png"},
+             {"NewTag_1.png", "NewTag_2.png", "NewTag_3.png"},
+             {"load_loading_ani_1.png", "load_loading_ani_2.png", "load_loading_ani_3.png"},
+             {"V5ButterFly1.png", "V5ButterFly2.png"},
+             {"V5Pigeon1.png", "V5Pigeon2.png", "V5Pigeon3.png"}}) {
         std::set<std::string> contents;
         for (auto& f : group) contents.insert(slurp(pack(f)));
         EXPECT_EQ(contents.size(), group.size()) << group[0];
@@ -308,13 +331,15 @@ TEST(AssetManifest, BadEntriesStopWithTheEntryNamed) {
         const char* text;
         const char* mustSay;
     };
-    for (auto c : {Case{"image a.png size=2x2 art=dot\npicture b.png\n", "unknown kind 'picture'"},
-                   Case{"image a.png size=2x2 art=dot\nimage a.png size=2x2 art=dot\n", "duplicate name 'a.png'"},
-                   Case{"image x%i.png 1..2\nimage x2.png\n", "duplicate name 'x2.png'"},
-                   Case{"image tile%i_%i.png 1..3 size=2x2\n", "tile%i_%i.png: pattern has 2 placeholder(s) but 1 range(s)"},
-                   Case{"sound beep.mp3 1..3\n", "beep.mp3: 1 range(s) for 0 placeholder(s)"},
-                   Case{"image \"open.png size=2x2\n", "unterminated quote"},
-                   Case{"image z%d.png 5..2\n", "bad range '5..2'"}}) {
+    for (auto c :
+         {Case{"image a.png size=2x2 art=dot\npicture b.png\n", "unknown kind 'picture'"},
+          Case{"image a.png size=2x2 art=dot\nimage a.png size=2x2 art=dot\n", "duplicate name 'a.png'"},
+          Case{"image x%i.png 1..2\nimage x2.png\n", "duplicate name 'x2.png'"},
+          Case{"image tile%i_%i.png 1..3 size=2x2\n",
+               "tile%i_%i.png: pattern has 2 placeholder(s) but 1 range(s)"},
+          Case{"sound beep.mp3 1..3\n", "beep.mp3: 1 range(s) for 0 placeholder(s)"},
+          Case{"image \"open.png size=2x2\n", "unterminated quote"},
+          Case{"image z%d.png 5..2\n", "bad range '5..2'"}}) {
         SCOPED_TRACE(c.text);
         try {
             assetgen::parseManifest(c.text, "m.txt");
@@ -343,8 +368,9 @@ TEST(AssetGenerator, StopsOnBadManifestAndIsDeterministic) {
     fs::create_directories(tmp);
     auto run = [&](const std::string& manifest, const fs::path& out) {
         std::ofstream(tmp / "m.txt") << manifest;
-        std::string cmd = std::string("\"") + FLORIMBO_ASSETGEN + "\" --jobs 2 --manifest \"" + (tmp / "m.txt").string() +
-                          "\" --out \"" + out.string() + "\" 2> \"" + (tmp / "err.txt").string() + "\" > /dev/null";
+        std::string cmd = std::string("\"") + FLORIMBO_ASSETGEN + "\" --jobs 2 --manifest \"" +
+                          (tmp / "m.txt").string() + "\" --out \"" + out.string() + "\" 2> \"" +
+                          (tmp / "err.txt").string() + "\" > /dev/null";
         return std::system(cmd.c_str());
     };
     EXPECT_NE(run("image a.png size=4x4 art=dot\nimage a.png size=4x4 art=dot\n", tmp / "bad"), 0);

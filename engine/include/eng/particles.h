@@ -30,9 +30,10 @@ public:
     ~ParticleSystem() override;
 
     void start();  // (re)starts emission
-    void stop();   // stops emitting; live particles finish their life. Once none is left the
-                   // emitter leaves the frame loop until started again.
-    void reset();  // clears particles and restarts emission
+    // Stops emitting; live particles finish their life. Once none is left the emitter leaves
+    // the frame loop until started again.
+    void stop();
+    void reset();           // clears particles and restarts emission
     bool isActive() const;  // emitting
     size_t particleCount() const;
     // Seconds of emission; -1 emits for ever.

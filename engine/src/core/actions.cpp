@@ -103,15 +103,26 @@ protected:
     Vec2 prev_;
 };
 
-class MoveTo : public MoveBy {
+// Absolute: it lands exactly on the target, whatever else moved the node on the way.
+class MoveTo : public IntervalAction {
 public:
-    MoveTo(double d, Vec2 to) : MoveBy(d, {}), to_(to) {}
+    MoveTo(double d, Vec2 to) : IntervalAction(d), to_(to) {}
     void start(Node* t) override {
-        MoveBy::start(t);
-        delta_ = to_ - t->getPosition();
+        IntervalAction::start(t);
+        from_ = t->getPosition();
+    }
+    void update(double t) override {
+        if (t == 1.0) {
+            target_->setPosition(to_);
+            return;
+        }
+        const double x = from_.x + (double(to_.x) - from_.x) * t;
+        const double y = from_.y + (double(to_.y) - from_.y) * t;
+        target_->setPosition(Vec2(float(x), float(y)));
     }
 
 private:
+    Vec2 from_;
     Vec2 to_;
 };
 
@@ -145,6 +156,10 @@ public:
     void start(Node* t) override {
         JumpBy::start(t);
         delta_ = to_ - t->getPosition();
+    }
+    void update(double t) override {
+        JumpBy::update(t);
+        if (t == 1.0) target_->setPosition(to_);
     }
 
 private:

@@ -68,6 +68,19 @@ TEST_F(ActionTest, TwoRelativeMovesAddUp) {
     EXPECT_NEAR(n->getPositionY(), 70.f, 1e-3f);
 }
 
+// Absolute moves land exactly on their target, even while a relative move pushes the node.
+TEST_F(ActionTest, MoveToAndJumpToLandExactlyOnTheTarget) {
+    Node* n = add(Node::create());
+    n->setPosition(12.345f, 1670.f);
+    n->runAction(moveTo(0.7, {300, 400}));
+    Node* m = add(Node::create());
+    m->setPosition(-512, -104);
+    m->runAction(jumpTo(0.5, {384.1f, 146.3f}, 30, 2));
+    drv.frames(60);
+    EXPECT_EQ(n->getPosition(), Vec2(300, 400));
+    EXPECT_EQ(m->getPosition(), Vec2(384.1f, 146.3f));
+}
+
 TEST_F(ActionTest, JumpAddsHopHeightInsideEachHop) {
     Node* n = add(Node::create());
     n->runAction(jumpBy(1.0, {120, 0}, 40, 2));

@@ -231,3 +231,30 @@ TEST_F(SpriteRender, NodeClippingRectCutsItsChildren) {
 
 }  // namespace
 }  // namespace rtest
+
+namespace rtest {
+namespace {
+
+// A screen-filling, slightly turned picture from a large image: SDL's own software triangles
+// overflow on this size (garbage or a crash), so the renderer must split them.
+TEST_F(SpriteRender, LargeImageOverTheWholeSurfaceDrawsItsOwnColours) {
+    setSurface(768, 1024, 768, 1024);
+    // Left half red, right half blue, 768 x 1300 like the full-screen backgrounds.
+    writePng(dir_.file("big.png"), 768, 1300, [](int x, int) { return x < 384 ? kRed : kBlue; });
+    for (float turn : {0.f, 0.5f, 3.f}) {
+        auto root = eng::Node::create();
+        auto s = Sprite::create("big.png");
+        s->setPosition(384, 512);
+        s->setScale(1.2f, 0.8f);
+        s->setRotation(turn);
+        root->addChild(s);
+        render(root);
+        EXPECT_TRUE(near(at(150, 512), kRed)) << "turn " << turn;
+        EXPECT_TRUE(near(at(618, 512), kBlue)) << "turn " << turn;
+        EXPECT_TRUE(near(at(150, 100), kRed)) << "turn " << turn;
+        EXPECT_TRUE(near(at(618, 900), kBlue)) << "turn " << turn;
+    }
+}
+
+}  // namespace
+}  // namespace rtest
