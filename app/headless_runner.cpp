@@ -1,6 +1,10 @@
+#include <SDL.h>
+
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "eng/director.h"
 #include "eng/headless.h"
@@ -32,6 +36,9 @@ void runFor(eng::HeadlessDriver& drv, double seconds) {
 }  // namespace
 
 int runHeadless(const Options& o) {
+    // Nothing polls SDL's events here, so its quit-on-signal handlers would only swallow Ctrl-C
+    // and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::vector<ScriptCommand> script;
     if (o.script) {
         std::string text, err;
@@ -44,7 +51,7 @@ int runHeadless(const Options& o) {
             return 2;
         }
     }
-    if (!setUpServices(o)) return 2;
+    if (!setUpServices(o, true)) return 2;
     int rc = 0;
     {
         eng::HeadlessDriver drv(eng::Size(float(o.width), float(o.height)));
@@ -101,8 +108,15 @@ int runHeadless(const Options& o) {
         if (o.seconds) {
             runFor(drv, *o.seconds);
         } else if (!o.script) {
-            // Nothing to stop at: run until the application ends.
-            while (!d.hasEnded()) drv.frames(1);
+            // Nothing to stop at: run until the application ends, at the pace of the clock, so an
+            // open-ended run behaves like the game in a window rather than spinning a core.
+            auto next = std::chrono::steady_clock::now();
+            const auto frame = std::chrono::microseconds(16667);
+            while (!d.hasEnded()) {
+                drv.frames(1);
+                next += frame;
+                std::this_thread::sleep_until(next);
+            }
         }
         if (d.hasEnded()) {
             eng::log(eng::LogPriority::Info, "florimbo", "the application ended");

@@ -13,7 +13,7 @@ namespace app {
 
 // Services (assets, trace, store, audio, random, platform) set up from the options; false with
 // a message on stderr when the trace file cannot be opened.
-bool setUpServices(const Options& o);
+bool setUpServices(const Options& o, bool headless);
 void tearDownServices();
 
 // Runs the first scene: the game's start sequence, or the engine demo with `--start demo` or

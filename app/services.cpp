@@ -20,15 +20,16 @@
 
 namespace app {
 
-bool setUpServices(const Options& o) {
+bool setUpServices(const Options& o, bool headless) {
     eng::Assets::setRoot(o.assets);
     if (o.trace && !eng::Trace::get().open(*o.trace)) {
         std::fprintf(stderr, "florimbo: cannot write the trace file %s\n", o.trace->c_str());
         return false;
     }
     if (o.seed) eng::Random::shared().seed(*o.seed);
-    eng::Store::get().open(o.dataDir.empty() ? eng::Store::defaultDataDir("Florimbo") : o.dataDir);
-    eng::Audio::get().init(o.mute);
+    eng::Store::get().open(o.dataDir.empty() ? eng::Store::defaultDataDir("florimbo") : o.dataDir);
+    // Headless runs play against the silent device, as --mute does, so nothing depends on a sound card.
+    eng::Audio::get().init(o.mute || headless);
 #ifdef FLORIMBO_HAS_DESKTOP_HOST
     DesktopHostOptions host;
     host.interstitialAfter = o.adInterstitialAfter;

@@ -57,7 +57,7 @@ int runWindow(const Options& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
-    if (!setUpServices(o)) {
+    if (!setUpServices(o, false)) {
         SDL_DestroyRenderer(sr);
         SDL_DestroyWindow(win);
         return 2;
