@@ -1,9 +1,13 @@
-// The engine demo: sprites, a label, a progress bar and actions, with no game assets needed.
+// The engine demo: sprites, a label, a progress bar and actions on its first page, then a gallery
+// of every skeleton and particle file found in the asset folder, a page every few seconds.
 #pragma once
 
 #include "eng/scene.h"
 
 namespace app {
+
+// Seconds each demo page stays up before the next one (a tap on a gallery page turns it sooner).
+inline constexpr float kDemoPageSeconds = 5.f;
 
 eng::Ref<eng::Scene> createDemoScene();
 

@@ -55,6 +55,7 @@ const char* usageText() {
            "  --seconds S             run S seconds of virtual time (after the script)\n"
            "  --trace FILE            JSON-lines trace of scene changes, sounds, host calls, store writes\n"
            "  --start NAME            first screen by class name; 'demo' runs the engine demo scene\n"
+           "                          and a gallery of the asset folder's skeletons and particles\n"
            "  --character N           chosen character (1..3) before the first scene\n"
            "  --level N               current level (1..10) before the first scene\n"
            "  --seed N                seed of the shared random generator\n"

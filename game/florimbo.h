@@ -12,7 +12,7 @@ namespace florimbo {
 struct StartOptions {
     std::string startScreen;  // empty: the start loading screen
     int character = 0;        // 1..3 sets the chosen character before the first scene; 0 keeps it
-    int level = 0;            // 1..10 sets the current level before the first scene; 0 keeps it
+    int level = 0;            // 1..11 sets the current level before the first scene; 0 keeps it
 };
 
 // The native entry point as the desktop reaches it: writes the "_main" log line and creates the

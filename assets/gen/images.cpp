@@ -315,8 +315,25 @@ void background(const Entry& e, cairo_t* cr, double W, double H) {
                 cairo_fill(cr);
             }
         tileFloor(cr, W, LY(120), H, hex("90caf9"), hex("bbdefb"));
-        roundRect(cr, 600, LY(1000), 130, 110, 14);
-        fillStroke(cr, hex("fff9c4"), 5);
+        // a shelf with a rubber duck and a shampoo bottle
+        roundRect(cr, 560, LY(905), 190, 18, 6);
+        fillStroke(cr, hex("a1887f"), 4);
+        ellipse(cr, 615, LY(940), 40, 30);
+        fillStroke(cr, hex("ffeb3b"), 4);
+        circle(cr, 640, LY(985), 22);
+        fillStroke(cr, hex("ffeb3b"), 4);
+        cairo_move_to(cr, 660, LY(990));
+        cairo_line_to(cr, 690, LY(982));
+        cairo_line_to(cr, 660, LY(974));
+        cairo_close_path(cr);
+        fillStroke(cr, hex("ff9800"), 3);
+        circle(cr, 645, LY(992), 4);
+        setColor(cr, hex("212121"));
+        cairo_fill(cr);
+        roundRect(cr, 695, LY(990), 40, 80, 10);
+        fillStroke(cr, hex("ba68c8"), 4);
+        roundRect(cr, 705, LY(1010), 20, 22, 4);
+        fillStroke(cr, hex("ffffff"), 3);
         for (int i = 0; i < 6; ++i) {
             circle(cr, 60 + i * 30, LY(1050 - (i % 2) * 30), 14);
             setColor(cr, {1, 1, 1}, 0.7);
@@ -557,6 +574,19 @@ void cucumber(cairo_t* cr, double cx, double cy, double r) {
     }
 }
 
+// Short white threads hanging from a towel's edge at y, from x0 to x1.
+void towelFringe(cairo_t* cr, double x0, double x1, double y, double len) {
+    for (double x = x0; x <= x1 + 0.1; x += 9) {
+        cairo_move_to(cr, x, y - 2);
+        cairo_line_to(cr, x, y + len);
+    }
+    setColor(cr, hex("e0f7fa"));
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
 void tool(const Entry& e, cairo_t* cr, double W, double H) {
     std::string t = e.get("t");
     if (t == "soap") {
@@ -567,13 +597,18 @@ void tool(const Entry& e, cairo_t* cr, double W, double H) {
     } else if (t == "shower") {
         showerShape(cr, W, H, W * 0.35, H * 0.25);
     } else if (t == "towel") {
-        roundRect(cr, W * 0.1, H * 0.25, W * 0.8, H * 0.6, 18);
-        fillStroke(cr, hex("4dd0e1"), 4);
-        for (int i = 0; i < 3; ++i) {
-            cairo_rectangle(cr, W * 0.1, H * (0.35 + i * 0.17), W * 0.8, H * 0.05);
-            setColor(cr, {1, 1, 1}, 0.8);
+        // a folded towel: two soft layers, stripes and a fringed end hanging over the front
+        RGB teal = hex("4dd0e1");
+        roundRect(cr, W * 0.1, H * 0.2, W * 0.8, H * 0.32, 16);
+        fillStroke(cr, lighter(teal, 0.25), 4);
+        roundRect(cr, W * 0.1, H * 0.42, W * 0.8, H * 0.4, 16);
+        fillStroke(cr, teal, 4);
+        for (int i = 0; i < 2; ++i) {
+            cairo_rectangle(cr, W * 0.1 + 3, H * (0.52 + i * 0.14), W * 0.8 - 6, H * 0.05);
+            setColor(cr, {1, 1, 1}, 0.85);
             cairo_fill(cr);
         }
+        towelFringe(cr, W * 0.14, W * 0.86, H * 0.82, H * 0.1);
     } else if (t == "bowl") {
         std::string c = e.get("col");
         if (c == "none") {
@@ -1215,12 +1250,29 @@ std::map<std::string, Fn> buildArts() {
         // frame 1 is the rolled-up scroll; frames 2 to 4 unroll it
         int f = e.getInt("frame", 1);
         double open = (f - 1) / 3.0;
-        double w = 40 + (W - 40) * open;
+        // both rollers stay whole inside the picture when it is fully open
+        double w = 40 + (W - 28 - 40) * open;
         roundRect(cr, (W - w) / 2, H * 0.12, w, H * 0.76, 12);
         fillStroke(cr, hex("fff8e1"), 3);
+        if (w > 80) {
+            // a ribbon border along the paper's long edges
+            for (int s = -1; s <= 1; s += 2) {
+                cairo_rectangle(cr, (W - w) / 2 + 10, H / 2 + s * H * 0.3 - 2, w - 20, 4);
+                setColor(cr, hex("ec407a"));
+                cairo_fill(cr);
+            }
+        }
         for (int s = -1; s <= 1; s += 2) {
-            roundRect(cr, W / 2 + s * w / 2 - 12, 2, 24, H - 4, 10);
+            double rx = W / 2 + s * w / 2;
+            roundRect(cr, rx - 12, 6, 24, H - 12, 10);
             fillStroke(cr, hex("ffb300"), 3);
+            roundRect(cr, rx - 5, 8, 4, H - 16, 2);
+            setColor(cr, {1, 1, 1}, 0.5);
+            cairo_fill(cr);
+            for (double ky : {4.0, H - 4.0}) {
+                ellipse(cr, rx, ky, 8, 4);
+                fillStroke(cr, hex("8d6e63"), 2);
+            }
         }
     };
     m["newtag"] = [](const Entry& e, cairo_t* cr, double W, double H) {
@@ -1298,6 +1350,10 @@ std::map<std::string, Fn> buildArts() {
         k.feetY = 300;
         k.pose = Pose::Seat;
         k.layer = e.get("layer") == "lids" ? Layer::Lids : Layer::Full;
+        // cut the child off above the tub's bottom (the girl sits 50 lower) so no legs or skirt
+        // show below it
+        cairo_rectangle(cr, 0, 0, W, k.c == 2 ? 215 : 265);
+        cairo_clip(cr);
         drawKid(cr, k);
     };
     m["standing"] = [](const Entry& e, cairo_t* cr, double W, double) {
@@ -1318,23 +1374,73 @@ std::map<std::string, Fn> buildArts() {
         drawKid(cr, k);
     };
     m["bigtub"] = [](const Entry&, cairo_t* cr, double W, double) {
-        // the big tub behind the standing child; water surface around the pour box (layer y 605..705)
-        double rimY = LY(700);
+        // a claw-foot bathtub behind the standing child; the water surface lies inside the rim
+        // around the pour box (layer y 605..705), where the coloured water layers go
+        double rimY = LY(700), botY = LY(330);
+        RGB enamel = hex("fafafa"), gold = hex("ffc107");
+        // feet first, the body covers their tops
+        for (int s = -1; s <= 1; s += 2) {
+            double fx = W / 2 + s * 250;
+            cairo_move_to(cr, fx - 30, botY - 30);
+            cairo_curve_to(cr, fx - 30, botY + 40, fx + 30, botY + 40, fx + 30, botY - 30);
+            cairo_close_path(cr);
+            fillStroke(cr, gold, 5);
+            ellipse(cr, fx + s * 22, botY + 44, 26, 12);
+            fillStroke(cr, gold, 5);
+        }
         cairo_move_to(cr, 40, rimY);
-        cairo_curve_to(cr, 40, LY(300), W - 40, LY(300), W - 40, rimY);
+        cairo_line_to(cr, 70, botY - 90);
+        cairo_curve_to(cr, 80, botY - 10, 120, botY, 200, botY);
+        cairo_line_to(cr, W - 200, botY);
+        cairo_curve_to(cr, W - 120, botY, W - 80, botY - 10, W - 70, botY - 90);
+        cairo_line_to(cr, W - 40, rimY);
         cairo_close_path(cr);
-        fillStroke(cr, hex("e1f5fe"), 8);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, rimY, 0, botY);
+        cairo_pattern_add_color_stop_rgb(g, 0, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgb(g, 1, 0.82, 0.9, 0.95);
+        cairo_set_source(cr, g);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(g);
+        setColor(cr, hex("78909c"));
+        cairo_set_line_width(cr, 8);
+        cairo_stroke(cr);
+        // a cheerful band with dots round the tub's belly
+        cairo_move_to(cr, 52, LY(560));
+        cairo_curve_to(cr, W / 3, LY(530), 2 * W / 3, LY(530), W - 52, LY(560));
+        setColor(cr, hex("f06292"));
+        cairo_set_line_width(cr, 26);
+        cairo_stroke(cr);
+        for (int i = 0; i < 9; ++i) {
+            double x = 110 + i * 68.5, t = (x - 52) / (W - 104);
+            circle(cr, x, LY(560) + 30 * 4 * t * (1 - t) * 0.75, 6);
+            setColor(cr, {1, 1, 1});
+            cairo_fill(cr);
+        }
+        // the rim and the water in it
         ellipse(cr, W / 2, rimY, W / 2 - 40, 50);
-        fillStroke(cr, hex("f5f5f5"), 8);
+        fillStroke(cr, enamel, 8);
         ellipse(cr, W / 2, rimY + 8, W / 2 - 70, 36);
         setColor(cr, hex("4fc3f7"));
         cairo_fill(cr);
-        for (int i = 0; i < 4; ++i) {
-            roundRect(cr, 120 + i * 150, LY(350), 30, 40, 10);
-            fillStroke(cr, hex("b0bec5"), 3);
+        // foam heaped on the water and over the rim
+        for (int i = 0; i < 11; ++i) {
+            double x = 110 + i * 55, y = rimY - 6 - (i % 3) * 10;
+            bubbleShape(cr, x, y, 20 + (i % 2) * 8);
         }
-        roundRect(cr, 640, LY(800), 24, 110, 10);
-        fillStroke(cr, hex("b0bec5"), 3);
+        // the tap on the right of the rim: a golden spout with a hot and a cold knob
+        cairo_move_to(cr, 660, rimY - 10);
+        cairo_line_to(cr, 660, LY(830));
+        cairo_curve_to(cr, 660, LY(880), 590, LY(880), 590, LY(830));
+        setColor(cr, darker(gold, 0.35));
+        cairo_set_line_width(cr, 26);
+        cairo_stroke_preserve(cr);
+        setColor(cr, gold);
+        cairo_set_line_width(cr, 18);
+        cairo_stroke(cr);
+        circle(cr, 620, LY(760), 17);
+        fillStroke(cr, hex("e53935"), 4);
+        circle(cr, 700, LY(760), 17);
+        fillStroke(cr, hex("1e88e5"), 4);
     };
     m["tubwater"] = [](const Entry& e, cairo_t* cr, double W, double) {
         ellipse(cr, W / 2, LY(700) + 8, W / 2 - 70, 36);
@@ -1394,6 +1500,8 @@ std::map<std::string, Fn> buildArts() {
             cairo_set_line_width(cr, 8);
             cairo_stroke(cr);
         }
+        // the fringe along the lower edge says "towel" more than anything else
+        towelFringe(cr, 28, W - 28, H - 16, 13);
     };
     m["perfume"] = [](const Entry&, cairo_t* cr, double W, double H) { perfumeShape(cr, W, H); };
     m["leaf"] = [](const Entry&, cairo_t* cr, double W, double H) {

@@ -349,7 +349,7 @@ void childRig(Builder& b, const ChildOpts& o) {
     };
 
     if (o.extras) {
-        b.part("Moon", "moon", "root", -1.9 * u, F + 9.6 * u, int(2.2 * u), int(2.2 * u),
+        b.part("Moon", "moon", "root", -2.9 * u, F + 10.4 * u, int(2.2 * u), int(2.2 * u),
                [](cairo_t* cr, double w, double h) {
                    circle(cr, w / 2, h / 2, w / 2 - 3);
                    fillStroke(cr, hex("fff59d"), 3);
@@ -439,19 +439,33 @@ void childRig(Builder& b, const ChildOpts& o) {
             variants("Dhoti", "Dhoti", "hip", 0, F + 3.2 * u, 3.2 * u, 2.6 * u, true);
         }
     }
-    // arms
-    limbBetween("arm_l", "arm", "arm_l", -sx, sy, -hx, hy, 0.65 * u, skin);
-    limbBetween("arm_r", "arm", "arm_r", sx, sy, hx, hy, 0.65 * u, skin);
-    b.part("hand_l", "hand", "arm_l", -hx, hy, int(0.8 * u), int(0.8 * u),
-           [skin](cairo_t* cr, double w, double h) {
-               circle(cr, w / 2, h / 2, w / 2 - 2);
-               fillStroke(cr, skin, 2);
-           });
-    b.part("hand_r", "hand", "arm_r", hx, hy, int(0.8 * u), int(0.8 * u),
-           [skin](cairo_t* cr, double w, double h) {
-               circle(cr, w / 2, h / 2, w / 2 - 2);
-               fillStroke(cr, skin, 2);
-           });
+    // arms; a flute player bends both arms up so the hands hold the flute at the mouth
+    // (the flute runs from the mouth to the right, tilted 10 degrees down)
+    const double fluteTilt = 10 * kPi / 180, fluteLen = 3.2 * u;
+    const double fluteX0 = -0.1 * u, fluteY0 = F + 7.2 * u;  // the end at the lips
+    auto onFlute = [&](double t) {
+        return std::pair<double, double>{fluteX0 + t * std::cos(fluteTilt), fluteY0 - t * std::sin(fluteTilt)};
+    };
+    auto [hlx, hly] = o.flute ? onFlute(1.1 * u) : std::pair<double, double>{-hx, hy};
+    auto [hrx, hry] = o.flute ? onFlute(2.3 * u) : std::pair<double, double>{hx, hy};
+    auto hand = [&](const std::string& slot, const std::string& bone, double x, double y) {
+        b.part(slot, "hand", bone, x, y, int(0.8 * u), int(0.8 * u), [skin](cairo_t* cr, double w, double h) {
+            circle(cr, w / 2, h / 2, w / 2 - 2);
+            fillStroke(cr, skin, 2);
+        });
+    };
+    if (o.flute) {
+        double elx = -1.0 * u, ely = F + 5.6 * u, erx = 2.15 * u, ery = F + 5.7 * u;
+        limbBetween("arm_l", "arm", "arm_l", -sx, sy, elx, ely, 0.65 * u, skin);
+        limbBetween("forearm_l", "forearm_l", "arm_l", elx, ely, hlx, hly, 0.6 * u, skin);
+        limbBetween("arm_r", "arm", "arm_r", sx, sy, erx, ery, 0.65 * u, skin);
+        limbBetween("forearm_r", "forearm_r", "arm_r", erx, ery, hrx, hry, 0.6 * u, skin);
+    } else {
+        limbBetween("arm_l", "arm", "arm_l", -sx, sy, hlx, hly, 0.65 * u, skin);
+        limbBetween("arm_r", "arm", "arm_r", sx, sy, hrx, hry, 0.65 * u, skin);
+        hand("hand_l", "arm_l", hlx, hly);
+        hand("hand_r", "arm_r", hrx, hry);
+    }
     if (o.outfits) {
         double bx = (sx + hx) / 2 + 0.1 * u, by = (sy + hy) / 2 + 0.4 * u;
         if (!girl) {
@@ -554,8 +568,9 @@ void childRig(Builder& b, const ChildOpts& o) {
         variants("Crown", "Crown", "head", 0, headY + 1.2 * headR, 1.6 * headR, 0.8 * headR, false);
     }
     if (o.flute) {
+        auto [fcx, fcy] = onFlute(fluteLen / 2);
         b.part(
-            "flute", "flute", "arm_r", 1.3 * u, F + 6.2 * u, int(3.2 * u), int(0.3 * u),
+            "flute", "flute", "arm_r", fcx, fcy, int(fluteLen), int(0.3 * u),
             [](cairo_t* cr, double w, double h) {
                 roundRect(cr, 1, 1, w - 2, h - 2, h / 2);
                 fillStroke(cr, hex("8d6e63"), 2);
@@ -565,7 +580,10 @@ void childRig(Builder& b, const ChildOpts& o) {
                     cairo_fill(cr);
                 }
             },
-            -15);
+            -fluteTilt * 180 / kPi);
+        // the fingers close over the flute
+        hand("hand_l", "arm_l", hlx, hly);
+        hand("hand_r", "arm_r", hrx, hry);
     }
     if (o.extras) {
         b.part("Group-1", "group1", "root", 0, F + 0.3 * u, int(6 * u), int(1.4 * u),
@@ -585,6 +603,7 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
     auto breathe = [&](const std::string& a, double len) {
         b.scale(a, "torso", {{{0, 1, 1}, {len / 2, 1.02, 1.03}, {len, 1, 1}}});
         b.rotate(a, "head", {{0, 0}, {len / 2, 3}, {len, 0}});
+        if (flute) return;  // the hands stay on the flute
         b.rotate(a, "arm_l", {{0, 0}, {len / 2, -4}, {len, 0}});
         b.rotate(a, "arm_r", {{0, 0}, {len / 2, 4}, {len, 0}});
     };
@@ -651,8 +670,8 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
               F{"Fluit_s_2", 1.2, 10, false}, F{"Fluit_s_3", 1.6, 6, true}, F{"Fluit_s_4", 2.0, 12, false}}) {
             b.rotate(f.n, "head",
                      {{0, 0}, {f.len / 4, f.nod}, {f.len / 2, 0}, {3 * f.len / 4, -f.nod * 0.6}, {f.len, 0}});
-            b.rotate(f.n, "arm_r", {{0, 0}, {f.len / 2, 5}, {f.len, 0}});
-            b.rotate(f.n, "arm_l", {{0, 0}, {f.len / 2, -5}, {f.len, 0}});
+            // sway the whole upper body: hands, flute and lips stay together
+            b.rotate(f.n, "torso", {{0, 0}, {f.len / 2, f.nod * 0.4}, {f.len, 0}});
             b.translate(f.n, "hip", {{{0, 0, 0}, {f.len / 2, 0, 0.06 * u}, {f.len, 0, 0}}});
             if (f.eb) blink(f.n, f.len);
             face(f.n, "mouth_smile");
@@ -689,6 +708,11 @@ void cowRig(Builder& b) {
         ellipse(cr, w / 2, h - 14, 12, 14);
         fillStroke(cr, hex("5d4037"), 2);
     });
+    // a thick neck joins the head to the body; it turns with the head
+    b.part("neck", "cow_neck", "head", -200, 270, 84, 150, [white](cairo_t* cr, double w, double h) {
+        roundRect(cr, 3, 3, w - 6, h - 6, (w - 6) / 2);
+        fillStroke(cr, white, 3);
+    }, -45);
     b.part("body", "cow_body", "body", -40, 240, 360, 200, [white](cairo_t* cr, double w, double h) {
         ellipse(cr, w / 2, h / 2, w / 2 - 4, h / 2 - 4);
         fillStroke(cr, white, 4);

@@ -54,7 +54,8 @@ void LoadingScreenStart::init() {
     }
 
     const bool landscape = WinSize.width > WinSize.height;
-    background_ = Gen.GetSprite(this, 1.0f, "LoadingBG.png", landscape ? eng::Vec2(512, 384) : eng::Vec2(384, 512));
+    background_ =
+        Gen.GetSprite(this, 1.0f, "LoadingBG.png", landscape ? eng::Vec2(512, 384) : eng::Vec2(384, 512));
 
     hero_ = Gen.GetSpineAnimation(this, 1.0f, kHeroSkeleton, eng::Vec2(395, 145), kHeroStartClip);
     runHeroCycle(this, hero_);

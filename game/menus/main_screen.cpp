@@ -77,12 +77,11 @@ void MainScreen::init() {
 
     title_ = Gen.GetSprite(this, 1.0f, "MSTitle.png", Vec2(384, float(ToolPosI5 + 1550)));
     title_->setAnchorPoint(Vec2(0.5f, 0.8f));
-    title_->runAction(eng::sequence(
-        eng::delay(0.5), eng::easeBounceOut(eng::moveBy(1.0, Vec2(0, -600))), eng::callFunc([] {
-            play("TitleVoice1.mp3");
-        }),
-        eng::delay(1.0), becomeReady(),
-        eng::repeatForever(eng::sequence(eng::rotateBy(1.0, 5.f), eng::rotateBy(2.0, -10.f), eng::rotateBy(1.0, 5.f)))));
+    title_->runAction(
+        eng::sequence(eng::delay(0.5), eng::easeBounceOut(eng::moveBy(1.0, Vec2(0, -600))),
+                      eng::callFunc([] { play("TitleVoice1.mp3"); }), eng::delay(1.0), becomeReady(),
+                      eng::repeatForever(eng::sequence(eng::rotateBy(1.0, 5.f), eng::rotateBy(2.0, -10.f),
+                                                       eng::rotateBy(1.0, 5.f)))));
 
     buildButtons();
 }
@@ -93,21 +92,22 @@ void MainScreen::buildButtons() {
     more_ = Gen.GetSprite(this, 1.0f, "MSMoreBtn.png", Vec2(150, -510 + low));
     sound_ = Gen.GetSprite(this, 1.0f, MUSIC == 1.0f ? kSoundOn : kSoundOff, Vec2(620, -510 + low));
 
-    play_->runAction(eng::sequence(
-        eng::delay(1.5), entrySound(), rise(), becomeReady(),
-        eng::repeatForever(eng::sequence(eng::easeElasticOut(eng::scaleTo(0.5, 0.9f), 0.3f), eng::scaleTo(0.5, 1.0f)))));
-    sound_->runAction(eng::sequence(eng::delay(0.5), entrySound(), eng::spawn(rise(), eng::rotateBy(0.7, 360.f)),
-                                    becomeReady(),
-                                    eng::repeatForever(eng::sequence(eng::jumpBy(1.0, Vec2(0, 0), 35.f, 2),
-                                                                     eng::delay(1.0)))));
-    more_->runAction(eng::sequence(eng::delay(1.0), entrySound(), eng::spawn(rise(), eng::rotateBy(0.7, 360.f)),
-                                   becomeReady(),
-                                   eng::repeatForever(eng::sequence(eng::rotateBy(0.5, 10.f), eng::rotateBy(0.5, -10.f)))));
+    play_->runAction(
+        eng::sequence(eng::delay(1.5), entrySound(), rise(), becomeReady(),
+                      eng::repeatForever(eng::sequence(eng::easeElasticOut(eng::scaleTo(0.5, 0.9f), 0.3f),
+                                                       eng::scaleTo(0.5, 1.0f)))));
+    sound_->runAction(eng::sequence(
+        eng::delay(0.5), entrySound(), eng::spawn(rise(), eng::rotateBy(0.7, 360.f)), becomeReady(),
+        eng::repeatForever(eng::sequence(eng::jumpBy(1.0, Vec2(0, 0), 35.f, 2), eng::delay(1.0)))));
+    more_->runAction(eng::sequence(
+        eng::delay(1.0), entrySound(), eng::spawn(rise(), eng::rotateBy(0.7, 360.f)), becomeReady(),
+        eng::repeatForever(eng::sequence(eng::rotateBy(0.5, 10.f), eng::rotateBy(0.5, -10.f)))));
 
     sponsor_ = Gen.GetSprite(this, 1.0f, "YoutubeButton.png", Vec2(1120, float(300 - ToolPosI5)), 12);
     sponsor_->setScale(0.5f);
-    sponsor_->runAction(eng::sequence(eng::easeBackOut(eng::moveBy(0.7, Vec2(-500, 0))),
-                                      eng::repeatForever(eng::sequence(eng::scaleTo(0.5, 0.6f), eng::scaleTo(0.5, 0.5f)))));
+    sponsor_->runAction(
+        eng::sequence(eng::easeBackOut(eng::moveBy(0.7, Vec2(-500, 0))),
+                      eng::repeatForever(eng::sequence(eng::scaleTo(0.5, 0.6f), eng::scaleTo(0.5, 0.5f)))));
 
     adIcon_ = Gen.GetSprite(this, 1.0f, "AD_icon.png", Vec2(100000, 100000), 10);
     adIcon_->runAction(eng::repeatForever(eng::sequence(eng::scaleTo(0.5, 1.0f), eng::scaleTo(0.5, 1.02f))));
@@ -157,9 +157,9 @@ bool MainScreen::touchBegan(const eng::Touch& t) {
         title_->setOpacity(kBusy);
         play("TitleVoice2.mp3");
         auto hop = [] {
-            return eng::sequence(
-                eng::spawn(eng::scaleTo(0.2, 1.1f), eng::jumpBy(0.2, Vec2(0, 20), 10.f, 1)),
-                eng::easeSineOut(eng::spawn(eng::scaleTo(0.2, 1.0f), eng::jumpBy(0.2, Vec2(0, -20), 10.f, 1))));
+            return eng::sequence(eng::spawn(eng::scaleTo(0.2, 1.1f), eng::jumpBy(0.2, Vec2(0, 20), 10.f, 1)),
+                                 eng::easeSineOut(eng::spawn(eng::scaleTo(0.2, 1.0f),
+                                                             eng::jumpBy(0.2, Vec2(0, -20), 10.f, 1))));
         };
         title_->runAction(eng::sequence(eng::repeat(hop(), 2), eng::delay(1.0), eng::fadeTo(0.1, kReady)));
         return true;

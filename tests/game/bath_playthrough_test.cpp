@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,11 @@ struct CharacterCase {
     int showerHitsPerBubble;
 };
 
+// Readable in test listings and failure messages.
+void PrintTo(const CharacterCase& c, std::ostream* os) {
+    *os << "character " << c.character << ", " << c.bubbles << " bubbles";
+}
+
 class BathPlaythroughTest : public BathTest, public ::testing::WithParamInterface<CharacterCase> {};
 
 TEST_P(BathPlaythroughTest, WholeBathToTheCelebrationAndTheNextButton) {
@@ -590,6 +596,154 @@ TEST_F(BathTest, SliceDroppedElsewhereGoesBackToThePlate) {
     eng::Node* hint = bath->getChildByTag(GeneratorClass2::kHintTag);
     ASSERT_NE(hint, nullptr);
     EXPECT_NEAR(hint->getPosition().x, bath->eyeSlot(1)->getPositionX(), 2.f);
+}
+
+
+// Every step end in time after its goal: when the panel swaps its tools, when its exit and entry
+// sounds play, whether and when the bar comes back (and with which sound), when the bath unlocks.
+// The common end flies the tool home (0.5 s) before its routine; a pour's routine comes after
+// the 0.5 s move to the tub, the 4 s pour and the 0.5 s flight home.
+struct StepEndCase {
+    int step;
+    int pass;           // steps 7 and 16 end twice
+    double endAt;       // the end routine starts, after the goal
+    int oldTool;        // the panel swaps oldTool for newTool (0: no swap)
+    int newTool;
+    double barDelay;    // re-entry delay after the end routine (< 0: the bar stays away)
+    bool barSound;      // the re-entry plays "entry_sfx.mp3"
+    bool barLeaves;     // the common end sends the bar away, with "exit_sfx.mp3"
+    double panelBack;   // the panel's entry sound, after the end routine (< 0: none)
+    double unlockAt;    // after the goal
+};
+
+void PrintTo(const StepEndCase& c, std::ostream* os) { *os << "step " << c.step << " pass " << c.pass; }
+
+constexpr StepEndCase kStepEnds[] = {
+    {1, 1, 0.5, 1, 2, 1.0, false, true, 1.0, 2.5},   {2, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},
+    {3, 1, 0.5, 3, 4, -1, false, true, 1.0, 2.5},    {4, 1, 5.0, 4, 2, 1.5, true, false, 1.0, 7.0},
+    {5, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},   {6, 1, 0.5, 3, 5, -1, false, true, 1.0, 2.5},
+    {7, 1, 5.0, 0, 0, -1, false, false, -1, 5.0},    {7, 2, 5.0, 5, 2, 1.5, true, false, 1.0, 7.0},
+    {8, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},   {9, 1, 0.5, 3, 6, -1, false, true, 1.0, 2.5},
+    {10, 1, 5.0, 6, 2, 1.5, true, false, 1.0, 7.0},  {11, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},
+    {12, 1, 0.5, 3, 7, -1, false, true, 1.0, 2.5},   {13, 1, 0.5, 7, 2, 1.5, true, true, 1.0, 2.5},
+    {14, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},  {15, 1, 0.5, 3, 8, -1, false, true, 1.0, 2.5},
+    {16, 1, 0.5, 0, 0, -1, false, false, -1, 1.0},   {16, 2, 0.5, 8, 9, 5.0, false, false, 5.0, 6.0},
+    {17, 1, 0.5, 9, 10, -1, false, true, 1.0, 2.5},
+};
+
+TEST_F(BathTest, EveryStepEndSwapsToolsMovesTheBarAndUnlocksOnTime) {
+    ASSERT_NE(start(1), nullptr);
+    enterBathroom();
+    const double tol = 3 * kFrame;
+    for (const StepEndCase& c : kStepEnds) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        switch (c.step) {
+            case 1:
+                soapAllBubbles();
+                break;
+            case 2:
+                showerAllBubbles();
+                break;
+            case 4:
+            case 7:
+            case 10:
+                pour(c.step);
+                break;
+            case 16:
+                placeSlice(c.pass - 1);
+                break;
+            default:
+                rubBody(c.step);
+                break;
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        // The goal came with the last move, one frame before the finger was lifted.
+        const double goal = driver->time() - kFrame;
+
+        struct Sample {
+            double t;
+            bool locked, oldShown, newShown;
+            float barX, barPercent;
+        };
+        std::vector<Sample> seen;
+        double unlocked = -1;
+        const double watch = std::max(c.unlockAt, c.barDelay >= 0 ? c.endAt + c.barDelay + 0.6 : 0.0) + 0.1;
+        while (driver->time() - goal < watch) {
+            driver->frames(1);
+            seen.push_back({driver->time() - goal, bath->contentLocked(),
+                            c.oldTool > 0 && bath->panelTool(c.oldTool)->isVisible(),
+                            c.newTool > 0 && bath->panelTool(c.newTool)->isVisible(),
+                            bath->progressBar()->getPositionX(), bath->progressBar()->getPercentage()});
+            if (unlocked < 0 && !bath->contentLocked()) unlocked = driver->time() - goal;
+        }
+        auto at = [&](double t) {
+            return *std::min_element(seen.begin(), seen.end(), [t](const Sample& a, const Sample& b) {
+                return std::abs(a.t - t) < std::abs(b.t - t);
+            });
+        };
+        EXPECT_NEAR(unlocked, c.unlockAt, tol);
+
+        // The panel sounds, the bar's exit and its re-entry sound, in order.
+        std::vector<double> exits, entries, wantExits, wantEntries;
+        for (const auto& e : events("sound")) {
+            const double t = e.value("t", 0.0) - goal;
+            if (t < -0.5 * kFrame || t > watch) continue;
+            if (e.value("file", "") == "exit_sfx.mp3") exits.push_back(t);
+            if (e.value("file", "") == "entry_sfx.mp3") entries.push_back(t);
+        }
+        if (c.barLeaves) wantExits.push_back(0.0);
+        if (c.oldTool > 0) wantExits.push_back(c.endAt + 0.5);
+        if (c.panelBack >= 0) wantEntries.push_back(c.endAt + c.panelBack);
+        if (c.barDelay >= 0 && c.barSound) wantEntries.push_back(c.endAt + c.barDelay);
+        std::sort(wantEntries.begin(), wantEntries.end());
+        ASSERT_EQ(exits.size(), wantExits.size());
+        for (size_t i = 0; i < exits.size(); ++i) EXPECT_NEAR(exits[i], wantExits[i], tol) << "exit " << i;
+        ASSERT_EQ(entries.size(), wantEntries.size());
+        for (size_t i = 0; i < entries.size(); ++i) EXPECT_NEAR(entries[i], wantEntries[i], tol) << "entry " << i;
+
+        // The old tool shows for 1 s after the end routine starts; the new one after 1 s.
+        if (c.oldTool > 0) {
+            EXPECT_TRUE(at(c.endAt + 0.9).oldShown);
+            EXPECT_FALSE(at(c.endAt + 0.9).newShown);
+            EXPECT_FALSE(at(c.endAt + 1.1).oldShown);
+            EXPECT_TRUE(at(c.endAt + 1.1).newShown);
+        }
+        // The bar waits beyond the left edge, then slides home empty; or stays away.
+        if (c.barDelay >= 0) {
+            EXPECT_LT(at(c.endAt + c.barDelay - 0.1).barX, -500.f);
+            EXPECT_NEAR(at(c.endAt + c.barDelay + 0.55).barX, View1::kBarHome.x, 0.5f);
+            EXPECT_FLOAT_EQ(at(c.endAt + 0.1).barPercent, 0.f);
+        } else {
+            EXPECT_LT(seen.back().barX, -500.f);
+        }
+    }
+    EXPECT_EQ(bath->currentStep(), 18);
+}
+
+
+// With the sound switched off the panel slides without its own sounds; the bar's exit effect
+// still starts its (silent) sound, as every effect with a sound flag does.
+TEST_F(BathTest, WithSoundOffThePanelSlidesWithoutItsSounds) {
+    MUSIC = 0.f;
+    ASSERT_NE(start(1), nullptr);
+    enterBathroom();
+    soapAllBubbles();
+    ASSERT_FALSE(HasFatalFailure());
+    const double goal = driver->time() - kFrame;
+    ASSERT_TRUE(waitUnlocked());
+    EXPECT_TRUE(bath->panelTool(2)->isVisible());
+    int barExits = 0, laterExits = 0, entries = 0;
+    for (const auto& e : events("sound")) {
+        const double t = e.value("t", 0.0) - goal;
+        if (t < -0.5 * kFrame) continue;
+        if (e.value("file", "") == "entry_sfx.mp3") ++entries;
+        if (e.value("file", "") != "exit_sfx.mp3") continue;
+        (t < 0.1 ? barExits : laterExits) += 1;
+        EXPECT_EQ(e.value("volume", -1.0), 0.0);
+    }
+    EXPECT_EQ(barExits, 1);
+    EXPECT_EQ(laterExits, 0);
+    EXPECT_EQ(entries, 0);
 }
 
 }  // namespace

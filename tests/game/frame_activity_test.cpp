@@ -1,6 +1,7 @@
 // The activity frame: root-layer set-up, header buttons and their guard, the Back key, the
 // celebration, the Next reveal and the per-activity options, on a bare activity of its own.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -180,7 +181,9 @@ TEST_P(FrameBusyTest, BusyHeaderButtonSwallowsEveryTouch) {
     EXPECT_EQ(a->contentBegan, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelGameNext, FrameBusyTest, ::testing::Values(0, 1, 2));
+constexpr const char* kBusyButtonNames[] = {"LevelBusy", "GameBusy", "NextBusy"};
+INSTANTIATE_TEST_SUITE_P(Header, FrameBusyTest, ::testing::Values(0, 1, 2),
+                         [](const auto& info) { return std::string(kBusyButtonNames[info.param]); });
 
 TEST_F(FrameTest, BackTwiceQuicklyOpensTheAdPopupOnce) {
     FrameProbeActivity* a = start();
@@ -242,6 +245,88 @@ TEST_F(FrameTest, GameAndLevelTurnBusyAndReadyAgainAfterTheirPopup) {
         driver->seconds(0.2);
         EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kReady);
     }
+}
+
+// The idle bounce of More and Game: two hops of 5 while squashing to X 0.9, then Y 0.9, then a
+// still pause, 2.5 s a round.
+TEST_F(FrameTest, IdleBounceSquashesHopsAndRestsEveryTwoAndAHalfSeconds) {
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    for (eng::Sprite* b : {a->moreButton(), a->gameButton()}) {
+        SCOPED_TRACE(b->getImageFile());
+        const float baseY = b->getPositionY();
+        struct Sample {
+            double t;
+            float sx, sy, dy;
+        };
+        std::vector<Sample> s;
+        // Exactly two rounds, whatever the phase at the start.
+        for (int i = 0; i < 5 * 60; ++i) {
+            driver->frames(1);
+            s.push_back({driver->time(), b->getScaleX(), b->getScaleY(), b->getPositionY() - baseY});
+        }
+        // Frames where X (or Y) is at its lowest, one per round.
+        auto minima = [&](auto get) {
+            std::vector<size_t> at;
+            for (size_t i = 1; i + 1 < s.size(); ++i)
+                if (get(s[i]) < 0.95f && get(s[i]) <= get(s[i - 1]) && get(s[i]) < get(s[i + 1])) at.push_back(i);
+            return at;
+        };
+        const auto xMin = minima([](const Sample& x) { return x.sx; });
+        const auto yMin = minima([](const Sample& x) { return x.sy; });
+        ASSERT_GE(xMin.size(), 2u);
+        ASSERT_GE(yMin.size(), 2u);
+        EXPECT_NEAR(s[xMin[1]].t - s[xMin[0]].t, 2.5, 2 * (1.0 / 60));
+        for (size_t i : xMin) {
+            EXPECT_NEAR(s[i].sx, 0.9f, 0.01f);
+            EXPECT_NEAR(s[i].sy, 1.0f, 0.01f);
+        }
+        // Y squashes 0.3 s after X, in the same round.
+        const size_t y = *std::find_if(yMin.begin(), yMin.end(), [&](size_t i) { return i > xMin[0]; });
+        EXPECT_NEAR(s[y].t - s[xMin[0]].t, 0.3, 2 * (1.0 / 60));
+        EXPECT_NEAR(s[y].sy, 0.9f, 0.01f);
+        EXPECT_NEAR(s[y].sx, 1.0f, 0.01f);
+        float hop = 0.f;
+        int still = 0;
+        for (const Sample& x : s) {
+            hop = std::max(hop, x.dy);
+            still += std::abs(x.sx - 1.f) < 1e-4f && std::abs(x.sy - 1.f) < 1e-4f && std::abs(x.dy) < 1e-3f;
+        }
+        EXPECT_NEAR(hop, 5.f, 0.3f);
+        // 1.5 s of every 2.5 s round stand still.
+        EXPECT_NEAR(double(still) / double(s.size()), 1.5 / 2.5, 0.02);
+    }
+}
+
+// The press pulse (seen on Level, which has no idle bounce to mix with it) runs once the popup
+// closes: down to 0.7 in 0.2 s, then back to 1.0 with an elastic swing that ends at 0.7 s.
+TEST_F(FrameTest, PressPulseShrinksThenSwingsBackWhenTheActivityResumes) {
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    eng::Sprite* level = a->levelButton();
+    driver->tap(onScreen(level));
+    if (hasScreen("Ad_Popup")) {
+        driver->seconds(0.5);
+        EXPECT_FLOAT_EQ(level->getScale(), 1.f);  // paused under the popup
+        eng::Director::get().popScene();
+    }
+    const double from = driver->time();
+    float lowest = 2.f, highest = 0.f;
+    double lowestAt = 0;
+    while (driver->time() - from < 0.7 - 0.5 / 60) {
+        driver->frames(1);
+        const float sc = level->getScaleX();
+        if (sc < lowest) {
+            lowest = sc;
+            lowestAt = driver->time() - from;
+        }
+        if (driver->time() - from > 0.25) highest = std::max(highest, sc);
+    }
+    EXPECT_NEAR(lowest, 0.7f, 0.02f);
+    EXPECT_NEAR(lowestAt, 0.2, 3.0 / 60);
+    EXPECT_GT(highest, 1.0f);  // the elastic swing goes past full size
+    driver->seconds(0.1);
+    EXPECT_FLOAT_EQ(level->getScale(), 1.f);
 }
 
 TEST_F(FrameTest, NextIsRevealedBeatingAndAddsOneLevelTowardsTheLoadingScreen) {

@@ -4,8 +4,10 @@
 #include "bridge/desktop_host.h"
 #include "eng/director.h"
 #include "eng/store.h"
+#include "eng/trace.h"
 #include "menus/loading_screen_start.h"
 #include "shell/globals.h"
+#include "shell/screen_registry.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -100,6 +102,66 @@ TEST_F(LoadingScreenStartTest, HandOverAsksForTheAppOpenAdAndReplacesWithoutFade
     EXPECT_EQ(scenes.front()["op"], "replace");
     EXPECT_EQ(scenes.front()["name"], "MainScreen");
     EXPECT_FALSE(scenes.front().contains("fade"));
+}
+
+// What the loading screen had done by the time it asked for the title screen.
+struct AtHandOver {
+    static inline LoadingScreenStart* loading = nullptr;
+    static inline bool built = false;
+    static inline int count = 0;
+    static inline bool labelVisible = true;
+    static inline size_t labelActions = 0;
+    static inline bool timersLeft = true;
+    static inline bool appOpenAsked = false;
+    static inline bool launchMarked = false;
+    static inline size_t scenesBefore = 0;
+
+    static eng::Ref<eng::Scene> factory() {
+        built = true;
+        if (loading != nullptr) {
+            count = loading->progressCount();
+            labelVisible = loading->percentLabel()->isVisible();
+            labelActions = loading->percentLabel()->getNumberOfRunningActions();
+            timersLeft = loading->isScheduled("fillTick") || loading->isScheduled("readyCheck");
+        }
+        for (const auto& e : eng::Trace::get().lines()) {
+            if (e.find("\"AppOpenMethod\"") != std::string::npos) appOpenAsked = true;
+            if (e.find("\"ev\":\"scene\"") != std::string::npos) ++scenesBefore;
+        }
+        launchMarked = eng::Store::get().getBool("FirstTimeRateUs", false);
+        return eng::Scene::create("MainScreen");
+    }
+};
+
+// Timers stopped, label shrinking and hidden, the app-open ad, the launch marker, and only then
+// the title screen, replaced in without a fade in the frame of the hundredth tick.
+TEST_F(LoadingScreenStartTest, HandOverRunsItsStepsInOrder) {
+    struct StandIn {
+        ScreenFactory saved = swapScreenFactory("MainScreen", &AtHandOver::factory);
+        ~StandIn() {
+            swapScreenFactory("MainScreen", saved);
+            AtHandOver::loading = nullptr;
+        }
+    } standIn;
+    start(0);
+    eng::Ref<LoadingScreenStart> keep(screen());
+    AtHandOver::loading = keep.get();
+    clearTrace();
+    ASSERT_TRUE(driver->runUntil([&] { return keep->progressCount() == 99; }, 10));
+    EXPECT_FALSE(AtHandOver::built);
+    driver->runUntil([&] { return keep->progressCount() == 100; }, 1);
+    ASSERT_TRUE(AtHandOver::built);
+    EXPECT_EQ(AtHandOver::count, 100);
+    EXPECT_FALSE(AtHandOver::timersLeft);
+    EXPECT_FALSE(AtHandOver::labelVisible);
+    EXPECT_EQ(AtHandOver::labelActions, 1u);  // the scale to 0
+    EXPECT_TRUE(AtHandOver::appOpenAsked);
+    EXPECT_TRUE(AtHandOver::launchMarked);
+    EXPECT_EQ(AtHandOver::scenesBefore, 0u);
+    EXPECT_EQ(keep->percentLabel()->getString(), "100 %");
+    // The replace is applied in the same frame, with no transition.
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace MainScreen"});
+    EXPECT_FALSE(events("scene")[0].contains("fade"));
 }
 
 TEST_F(LoadingScreenStartTest, FirstLaunchMarksTheStoreSecondLaunchMayAskForReview) {

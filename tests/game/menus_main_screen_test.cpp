@@ -6,8 +6,10 @@
 #include "bridge/desktop_host.h"
 #include "eng/audio.h"
 #include "eng/director.h"
+#include "eng/particles.h"
 #include "menus/main_screen.h"
 #include "shell/globals.h"
+#include "shell/screen_registry.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
 
@@ -101,6 +103,13 @@ TEST_F(MainScreenTest, SoundSwitchOffStopsEverythingOnRestartsTheMusic) {
     EXPECT_EQ(screen()->soundButton()->getImageFile(), "MSSoundOff.png");
     ASSERT_FALSE(events("sound").empty());
     EXPECT_EQ(events("sound").back()["op"], "stopAll");
+    // The click is started before the switch, so it plays at the volume of the old state.
+    {
+        const auto sounds = events("sound");
+        ASSERT_EQ(sounds.size(), 2u);
+        EXPECT_EQ(sounds[0]["file"], "Other button.mp3");
+        EXPECT_EQ(sounds[0]["volume"], 1.0);
+    }
     EXPECT_EQ(eng::Audio::get().playingCount(), 0);
     EXPECT_EQ(screen()->soundButton()->getOpacity(), MainScreen::kBusy);
 
@@ -111,7 +120,9 @@ TEST_F(MainScreenTest, SoundSwitchOffStopsEverythingOnRestartsTheMusic) {
     EXPECT_EQ(MUSIC, 1.0f);
     EXPECT_EQ(screen()->soundButton()->getImageFile(), "MSSoundOn.png");
     const auto sounds = events("sound");
-    ASSERT_FALSE(sounds.empty());
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0]["file"], "Other button.mp3");
+    EXPECT_EQ(sounds[0]["volume"], 0.0);
     EXPECT_EQ(sounds.back()["file"], "BGMusic.mp3");
     EXPECT_EQ(sounds.back()["loop"], true);
     EXPECT_EQ(sounds.back()["volume"], 1.0);
@@ -142,6 +153,102 @@ TEST_F(MainScreenTest, EntrySoundsPlayWithSoundOn) {
     driver->seconds(3);
     EXPECT_EQ(count(soundsPlayed(), "entry_sfx.mp3"), 3);
     EXPECT_EQ(count(soundsPlayed(), "TitleVoice1.mp3"), 1);
+}
+
+// The switch is read when each move starts, not when the screen is built: sound rises at 0.5 s,
+// more games at 1.0 s and play at 1.5 s.
+TEST_F(MainScreenTest, EntrySoundFollowsTheSwitchAtTheStartOfEachMove) {
+    struct Case {
+        const char* name;
+        float atBuild, after075;
+        std::vector<double> soundsAt;  // seconds after the screen went on top
+    };
+    const Case cases[] = {
+        {"on throughout", 1.0f, 1.0f, {0.5, 1.0, 1.5}},
+        {"switched on after the sound button rose", 0.0f, 1.0f, {1.0, 1.5}},
+        {"switched off after the sound button rose", 1.0f, 0.0f, {0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        MUSIC = c.atBuild;
+        start();
+        const double t0 = driver->time();
+        driver->seconds(0.75);
+        MUSIC = c.after075;
+        driver->seconds(2.0);
+        std::vector<double> at;
+        for (const auto& e : events("sound")) {
+            if (e.value("file", "") == "entry_sfx.mp3") at.push_back(e.value("t", -1.0) - t0);
+        }
+        ASSERT_EQ(at.size(), c.soundsAt.size());
+        for (size_t i = 0; i < at.size(); ++i) EXPECT_NEAR(at[i], c.soundsAt[i], 1.5 / 60.0) << i;
+    }
+}
+
+// Ready at 254 and swaying at once: +5 degrees after 1 s, -5 after 3 s, back to 0 after 4 s.
+TEST_F(MainScreenTest, TitleSwaysFromTheMomentItIsReady) {
+    start();
+    eng::Sprite* title = screen()->title();
+    ASSERT_TRUE(driver->runUntil([&] { return title->getOpacity() == MainScreen::kReady; }, 5));
+    const double ready = driver->time();
+    EXPECT_NEAR(title->getRotation(), 0.f, 5.f / 60.f + 1e-3);
+    const struct {
+        double after;
+        float degrees;
+    } marks[] = {{1.0, 5.f}, {3.0, -5.f}, {4.0, 0.f}};
+    for (const auto& m : marks) {
+        driver->runUntil([&] { return driver->time() - ready >= m.after - 1e-6; }, 6);
+        EXPECT_NEAR(title->getRotation(), m.degrees, 0.05f) << m.after;
+    }
+}
+
+// The burst sits on the play button at its own centre; after the 0.7 s pulse the icon ad is hidden
+// and the character choice replaces the screen with a 0.5 s fade.
+TEST_F(MainScreenTest, PlayPressBurstsPulsesThenHidesTheIconAndFades) {
+    // A light stand-in, restored however the test ends.
+    struct StandIn {
+        ScreenFactory saved =
+            swapScreenFactory("CharacterSelection", [] { return eng::Scene::create("CharacterSelection"); });
+        ~StandIn() { swapScreenFactory("CharacterSelection", saved); }
+    } standIn;
+    start();
+    driver->seconds(2.5);
+    clearTrace();
+    eng::Sprite* playBtn = screen()->playButton();
+    const size_t childrenBefore = playBtn->getChildrenCount();
+    tapOn(playBtn);
+    const double pressed = driver->time();
+    EXPECT_EQ(playBtn->getOpacity(), MainScreen::kBusy);
+    ASSERT_EQ(playBtn->getChildrenCount(), childrenBefore + 1);
+    eng::ParticleSystem* burst = nullptr;
+    for (const auto& child : playBtn->getChildren()) {
+        if (auto* p = dynamic_cast<eng::ParticleSystem*>(child.get())) burst = p;
+    }
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->getPosition(), Gen.GetCenter(playBtn));
+    EXPECT_EQ(burst->getLocalZOrder(), 50);
+    EXPECT_EQ(soundsPlayed().size(), 1u);  // no voice
+    EXPECT_TRUE(hostMethods().empty());
+
+    float smallest = playBtn->getScale();
+    while (driver->time() - pressed < 0.3) {
+        driver->frames(1);
+        smallest = std::min(smallest, playBtn->getScale());
+    }
+    EXPECT_NEAR(smallest, 0.7f, 0.02f);
+    EXPECT_TRUE(hostMethods().empty());  // the icon stays until the pulse is over
+
+    ASSERT_TRUE(driver->runUntil([&] { return !events("scene").empty(); }, 2));
+    EXPECT_NEAR(driver->time() - pressed, 0.7, 2.0 / 60.0);
+    const auto host = events("host");
+    ASSERT_EQ(host.size(), 1u);
+    EXPECT_EQ(host[0]["method"], "showIconAd");
+    EXPECT_EQ(host[0]["args"], nlohmann::json::parse("[0, 1024, 0, 0]"));
+    EXPECT_LE(host[0].value("t", 1e9), events("scene")[0].value("t", -1.0));
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace CharacterSelection"});
+    EXPECT_DOUBLE_EQ(events("scene")[0].value("fade", -1.0), 0.5);
 }
 
 TEST_F(MainScreenTest, IconAdSlidesInWhenLoadedElseTheSdkIsAskedToHideIt) {

@@ -1,5 +1,6 @@
 // The banner-room adjustment and the layout compensation of root layers.
 #include <cmath>
+#include <string>
 
 #include "bridge/desktop_host.h"
 #include "eng/scene.h"
@@ -99,7 +100,15 @@ INSTANTIATE_TEST_SUITE_P(Orientations, CompensationTest,
                                            CompensationCase{{1024, 768}, true, 0.8f, 1.f, 1.f, 0.8f},
                                            CompensationCase{{800, 800}, true, 1.f, 0.8f, 1.f, 0.8f},
                                            CompensationCase{{768, 1024}, false, 1.f, 1.f, 1.f, 1.f},
-                                           CompensationCase{{1024, 768}, false, 1.f, 1.f, 1.f, 1.f}));
+                                           CompensationCase{{1024, 768}, false, 1.f, 1.f, 1.f, 1.f}),
+                         [](const ::testing::TestParamInfo<CompensationCase>& info) {
+                             const CompensationCase& c = info.param;
+                             const char* shape = c.surface.width > c.surface.height   ? "Landscape"
+                                                 : c.surface.width < c.surface.height ? "Portrait"
+                                                                                      : "Square";
+                             return shape + std::to_string(int(c.surface.width)) + "x" +
+                                    std::to_string(int(c.surface.height)) + (c.compensation ? "On" : "Off");
+                         });
 
 TEST(CompensationBySize, TheGivenVisibleSizeDecides) {
     resetGlobalsForTests();

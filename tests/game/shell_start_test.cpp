@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, StartSurfaceTest,
                                            SurfaceCase{{1080, 1920}, true, {768, 1024}},
                                            SurfaceCase{{1920, 1080}, true, {1024, 768}},
                                            SurfaceCase{{1025, 1024}, true, {1024, 768}},
-                                           SurfaceCase{{800, 800}, false, {800, 800}}));
+                                           SurfaceCase{{800, 800}, false, {800, 800}}),
+                         [](const ::testing::TestParamInfo<SurfaceCase>& info) {
+                             return "Surface" + std::to_string(int(info.param.surface.width)) + "x" +
+                                    std::to_string(int(info.param.surface.height));
+                         });
 
 TEST_F(StartTest, DisplaySettings) {
     const eng::Director& d = eng::Director::get();

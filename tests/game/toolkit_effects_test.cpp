@@ -151,7 +151,10 @@ TEST_P(EntryTest, StartsBeyondTheEdgeAndEndsOnTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Directions, EntryTest,
                          ::testing::Values(EntryCase{1, {-1120, 400}}, EntryCase{2, {2120, 400}},
                                            EntryCase{3, {300, 2120}}, EntryCase{4, {300, -1120}},
-                                           EntryCase{0, {5, 6}}, EntryCase{7, {5, 6}}));
+                                           EntryCase{0, {5, 6}}, EntryCase{7, {5, 6}}),
+                         [](const ::testing::TestParamInfo<EntryCase>& info) {
+                             return "Direction" + std::to_string(info.param.direction);
+                         });
 
 TEST_F(EffectsTest, EntryMovesWithABackEaseAndItsSoundComesAfterTheDelay) {
     ToolPosI5 = 120;

@@ -31,6 +31,11 @@ private:
     std::vector<uint8_t> rgba_;
 };
 
+// Decodes a PNG (or anything SDL_image reads) from memory into an RGBA texture; null with `why`
+// filled in on failure. Images larger than maxSide in either direction are refused before any
+// pixel is decoded, so a bad header cannot ask for a huge allocation.
+Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, int maxSide, std::string& why);
+
 class TextureCache {
 public:
     static TextureCache& get();

@@ -21,10 +21,6 @@ std::optional<std::vector<uint8_t>> base64Decode(std::string_view text);
 // truncated, or would grow beyond maxOut bytes.
 std::optional<std::vector<uint8_t>> inflateBytes(const uint8_t* data, size_t size, size_t maxOut);
 
-// Decodes PNG (or anything SDL_image reads) from memory into an RGBA texture; null with
-// `why` filled in on failure. Images larger than maxSide in either direction are refused.
-Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, int maxSide, std::string& why);
-
 // Clamps a parsed double into a finite float range: a float cast of an out-of-range double
 // is undefined behaviour, and nothing we read needs magnitudes beyond this.
 inline float toFloat(double v, float fallback = 0.f) {

@@ -168,7 +168,7 @@ Ref<ParticleSystem> ParticleSystem::create(std::string_view plistFile) {
     if (!tex && !im.cfg.textureImage.empty()) {
         const std::string key = texName.empty() ? std::string(plistFile) + "#texture" : texName;
         std::string err;
-        if (Ref<Texture> t = fx::decodeImage(im.cfg.textureImage, key, kMaxEmbeddedSide, err))
+        if (Ref<Texture> t = decodeImage(im.cfg.textureImage, key, kMaxEmbeddedSide, err))
             tex = TextureCache::get().add(key, std::move(t));
         else
             Assets::reportError(plistFile, "embedded texture: " + err);

@@ -38,23 +38,54 @@ CacheState& state() {
     return s;
 }
 
+// Reads the PNG header's size so an absurd image is refused before anything is decoded.
+bool pngTooLarge(const std::vector<uint8_t>& b, int maxSide) {
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 24 || std::memcmp(b.data(), sig, 8) != 0) return false;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+               uint32_t(b[at + 3]);
+    };
+    return be32(16) > uint32_t(maxSide) || be32(20) > uint32_t(maxSide);
+}
+
 Ref<Texture> decode(std::string_view file, const std::vector<unsigned char>& bytes) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* raw = IMG_Load_RW(rw, 1);
-    if (!raw) {
-        Assets::reportError(file, IMG_GetError());
+    std::string why;
+    Ref<Texture> t = decodeImage(bytes, std::string(file), kMaxSide, why);
+    if (!t) Assets::reportError(file, why);
+    return t;
+}
+
+}  // namespace
+
+Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, int maxSide, std::string& why) {
+    if (bytes.empty() || bytes.size() > 0x7fffffffu) {
+        why = "empty image data";
         return nullptr;
     }
-    if (raw->w <= 0 || raw->h <= 0 || raw->w > kMaxSide || raw->h > kMaxSide) {
+    if (pngTooLarge(bytes, maxSide)) {
+        why = "image too large";
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* raw = IMG_Load_RW(rw, 1);
+    if (!raw) {
+        why = IMG_GetError();
+        return nullptr;
+    }
+    if (raw->w <= 0 || raw->h <= 0 || raw->w > maxSide || raw->h > maxSide) {
         SDL_FreeSurface(raw);
-        Assets::reportError(file, "image size out of range");
+        why = "image size out of range";
         return nullptr;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
     if (!rgba) {
-        Assets::reportError(file, SDL_GetError());
+        why = SDL_GetError();
         return nullptr;
     }
     const int w = rgba->w, h = rgba->h;
@@ -66,10 +97,8 @@ Ref<Texture> decode(std::string_view file, const std::vector<unsigned char>& byt
                     size_t(w) * 4u);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    return make<Texture>(std::string(file), w, h, std::move(px));
+    return make<Texture>(std::move(name), w, h, std::move(px));
 }
-
-}  // namespace
 
 TextureCache& TextureCache::get() {
     static TextureCache c;
