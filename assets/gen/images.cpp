@@ -358,6 +358,31 @@ void background(const Entry& e, cairo_t* cr, double W, double H) {
             setColor(cr, variant(i), 0.8);
             cairo_fill(cr);
         }
+        // a dressing room: stage curtains tied back at both sides, a star-studded wall
+        for (int i = 0; i < 14; ++i) {
+            star(cr, 140 + (i * 151) % 500, 220 + (i * 97) % 760, 12, 5, 5);
+            setColor(cr, {1, 1, 1}, 0.7);
+            cairo_fill(cr);
+        }
+        for (int sd = -1; sd <= 1; sd += 2) {
+            double edge = sd < 0 ? 0 : W, inner = W / 2 + sd * 270;
+            cairo_move_to(cr, edge, 0);
+            cairo_line_to(cr, W / 2 + sd * 250, 0);
+            cairo_curve_to(cr, inner, LY(800), W / 2 + sd * 340, LY(650), W / 2 + sd * 330, LY(420));
+            cairo_curve_to(cr, W / 2 + sd * 300, LY(250), W / 2 + sd * 320, LY(120), W / 2 + sd * 300, LY(60));
+            cairo_line_to(cr, edge, LY(60));
+            cairo_close_path(cr);
+            fillStroke(cr, hex("e53935"), 5);
+            for (int f = 1; f <= 3; ++f) {  // folds
+                cairo_move_to(cr, edge + sd * -f * 28, 10);
+                cairo_line_to(cr, edge + sd * -f * 28, LY(70));
+            }
+            setColor(cr, hex("b71c1c"), 0.6);
+            cairo_set_line_width(cr, 6);
+            cairo_stroke(cr);
+            roundRect(cr, W / 2 + sd * 345 - 25, LY(440), 50, 26, 10);
+            fillStroke(cr, hex("ffc107"), 3);
+        }
         tileFloor(cr, W, LY(60), H, hex("d7ccc8"), hex("efebe9"));
         ellipse(cr, 384, LY(20), 260, 50);
         fillStroke(cr, hex("e57373"), 4);
@@ -911,15 +936,48 @@ void garmentIcon(cairo_t* cr, int c, int k, double cx, double cy, double s) {
         cairo_line_to(cr, cx + s * 0.2, cy - s * 0.35);
         cairo_close_path(cr);
         fillStroke(cr, hex("ec407a"), 3);
-    } else if (g == "dupatta" || g == "chunri") {
-        cairo_move_to(cr, cx - s * 0.4, cy - s * 0.35);
-        cairo_curve_to(cr, cx, cy - s * 0.1, cx, cy - s * 0.1, cx + s * 0.4, cy - s * 0.35);
-        cairo_line_to(cr, cx + s * 0.3, cy + s * 0.4);
-        cairo_curve_to(cr, cx, cy + s * 0.2, cx, cy + s * 0.2, cx - s * 0.3, cy + s * 0.4);
+    } else if (g == "dupatta") {
+        // a long scarf round a little neck, both ends hanging down, with a gold edge and fringes
+        RGB cloth = hex("26c6da");
+        roundRect(cr, cx - s * 0.07, cy - s * 0.2, s * 0.14, s * 0.2, s * 0.04);
+        fillStroke(cr, hex("ffe0bd"), 2);
+        circle(cr, cx, cy - s * 0.3, s * 0.15);
+        fillStroke(cr, hex("ffe0bd"), 2);
+        cairo_move_to(cr, cx - s * 0.3, cy + s * 0.38);
+        cairo_line_to(cr, cx - s * 0.26, cy - s * 0.22);
+        cairo_curve_to(cr, cx - s * 0.2, cy + s * 0.05, cx + s * 0.2, cy + s * 0.05, cx + s * 0.26, cy - s * 0.22);
+        cairo_line_to(cr, cx + s * 0.3, cy + s * 0.38);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        setColor(cr, darker(cloth, 0.4));
+        cairo_set_line_width(cr, s * 0.2);
+        cairo_stroke_preserve(cr);
+        setColor(cr, cloth);
+        cairo_set_line_width(cr, s * 0.16);
+        cairo_stroke_preserve(cr);
+        setColor(cr, gold);
+        cairo_set_line_width(cr, s * 0.03);
+        cairo_stroke(cr);
+        for (int sd = -1; sd <= 1; sd += 2)
+            for (int i = -1; i <= 1; ++i) {
+                cairo_move_to(cr, cx + sd * s * 0.3 + i * s * 0.05, cy + s * 0.45);
+                cairo_line_to(cr, cx + sd * s * 0.3 + i * s * 0.05, cy + s * 0.53);
+            }
+        setColor(cr, gold);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+    } else if (g == "chunri") {
+        // a veil over the head, a face peeping out of it
+        circle(cr, cx, cy + s * 0.08, s * 0.2);
+        fillStroke(cr, hex("ffe0bd"), 2);
+        cairo_move_to(cr, cx - s * 0.45, cy + s * 0.45);
+        cairo_curve_to(cr, cx - s * 0.45, cy - s * 0.55, cx + s * 0.45, cy - s * 0.55, cx + s * 0.45, cy + s * 0.45);
+        cairo_line_to(cr, cx + s * 0.24, cy + s * 0.45);
+        cairo_curve_to(cr, cx + s * 0.26, cy - s * 0.22, cx - s * 0.26, cy - s * 0.22, cx - s * 0.24, cy + s * 0.45);
         cairo_close_path(cr);
-        fillStroke(cr, g == "chunri" ? hex("ab47bc") : hex("26c6da"), 3);
-        for (int i = 0; i < 4; ++i) {
-            circle(cr, cx - s * 0.22 + i * s * 0.15, cy + s * 0.1, s * 0.04);
+        fillStroke(cr, hex("ab47bc"), 3);
+        for (int i = 0; i <= 8; ++i) {
+            double t = i / 8.0, a = kPi * (1 - t);
+            circle(cr, cx + std::cos(a) * s * 0.36, cy + s * 0.1 - std::sin(a) * s * 0.42, s * 0.03);
             fillStroke(cr, gold, 0);
         }
     }
@@ -1813,11 +1871,13 @@ std::map<std::string, Fn> buildArts() {
             leafShape(cr, W / 2, 40 + i * 75, W / 2 + (i % 2 ? 26 : -26), 60 + i * 75, 10);
     };
     m["hanger"] = [](const Entry& e, cairo_t* cr, double W, double) {
+        // the vine stands 10 right of the picture's centre: the child hangs on its left
         Kid k;
         k.c = e.getInt("c", 1);
-        k.cx = W / 2;
-        k.headR = 38;
-        k.headY = 120;
+        const double vineX = W / 2 + 10;
+        k.headR = 36;
+        k.cx = vineX - k.headR * 1.4;
+        k.headY = 122;
         k.feetY = 295;
         k.pose = Pose::Hang;
         std::string l = e.get("layer");
@@ -1828,22 +1888,36 @@ std::map<std::string, Fn> buildArts() {
         if (k.layer == Layer::Hand) {
             // only the hands gripping the vine, in front of it
             Look L = lookOf(k.c);
-            for (int s = -1; s <= 1; s += 2) {
-                circle(cr, W / 2 + s * 13, 60, 13);
+            for (double hy : {k.headY - k.headR * 1.9, k.headY - k.headR * 1.1}) {
+                ellipse(cr, vineX, hy, 14, 12);
                 fillStroke(cr, L.skin, 2);
+                for (int f = -1; f <= 1; ++f) {  // finger lines round the vine
+                    cairo_move_to(cr, vineX + 3, hy + f * 5);
+                    cairo_line_to(cr, vineX + 12, hy + f * 5);
+                }
+                setColor(cr, darker(L.skin, 0.35));
+                cairo_set_line_width(cr, 1.5);
+                cairo_stroke(cr);
             }
             return;
         }
         if (k.layer == Layer::Leg) {
             // the legs crossed around the vine
             Look L = lookOf(k.c);
-            for (int s = -1; s <= 1; s += 2) {
-                cairo_move_to(cr, W / 2 + s * 14, 230);
-                cairo_line_to(cr, W / 2 - s * 18, 285);
-                setColor(cr, L.skin);
-                cairo_set_line_width(cr, 14);
-                cairo_stroke(cr);
-            }
+            // the near leg hooks round the vine in front of it: shin across, foot beyond
+            double legW = k.headR * 0.36;
+            cairo_move_to(cr, k.cx + k.headR * 0.35, 228);
+            cairo_line_to(cr, vineX + 16, 262);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            setColor(cr, darker(L.skin, 0.3));
+            cairo_set_line_width(cr, legW + 3);
+            cairo_stroke_preserve(cr);
+            setColor(cr, L.skin);
+            cairo_set_line_width(cr, legW);
+            cairo_stroke(cr);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            ellipse(cr, vineX + 24, 266, 13, 7);
+            fillStroke(cr, darker(L.skin, 0.1), 1.5);
             return;
         }
         drawKid(cr, k);

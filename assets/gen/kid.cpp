@@ -182,10 +182,14 @@ Geo geometry(const Kid& k) {
             break;
         case Pose::Hang:
         case Pose::Jump:
-            g.handLX = k.cx - r * 0.35;
-            g.handLY = k.headY - r * 1.6;
-            g.handRX = k.cx + r * 0.35;
-            g.handRY = k.headY - r * 1.6;
+            // hanging: the vine runs down the child's right side, both hands grip it one above
+            // the other and the feet reach for it
+            g.handLX = k.cx + r * 1.4;
+            g.handLY = k.headY - r * 1.9;
+            g.handRX = k.cx + r * 1.4;
+            g.handRY = k.headY - r * 1.1;
+            g.footLX = k.cx + r * 0.5;
+            g.footRX = k.cx + r * 0.9;
             if (k.pose == Pose::Jump) {
                 g.handLX = k.cx - r * 1.3;
                 g.handLY = k.headY - r * 1.2;
@@ -285,6 +289,14 @@ void drawKid(cairo_t* cr, const Kid& k) {
         case Layer::Full:
             drawBody(cr, k, false, false);
             drawHead(cr, L, k.cx, k.headY, k.headR, false, k.happy);
+            if (k.pose == Pose::Hang) {
+                // the near arm reaches up past the cheek to the vine, in front of the head
+                Geo g = geometry(k);
+                double r = k.headR;
+                limb(cr, k.cx + g.shoulderX, g.neckY + r * 0.2, g.handRX, g.handRY, g.armW, L.skin);
+                circle(cr, g.handRX, g.handRY, g.armW * 0.75);
+                fillStroke(cr, L.skin, std::max(1.0, r * 0.035));
+            }
             return;
         case Layer::Lids:
             drawLids(cr, L, k.cx, k.headY, k.headR);
@@ -302,8 +314,57 @@ void drawKid(cairo_t* cr, const Kid& k) {
             drawHead(cr, L, k.cx, k.headY, k.headR, false, k.happy);
             cairo_pattern_t* mask = cairo_pop_group(cr);
             if (k.layer == Layer::Tint) {
-                setColor(cr, k.tint, 0.62);
+                // a thin even coat, thicker runs dripping from the head and shoulders and a few
+                // glossy streaks: it reads as milk, honey or paste on the skin rather than as a
+                // dull colour cast
+                cairo_push_group(cr);
+                setColor(cr, k.tint, 0.5);
+                cairo_paint(cr);
+                double r = k.headR;
+                uint32_t s = 777;
+                auto rnd = [&s] {
+                    s = s * 1103515245u + 12345u;
+                    return ((s >> 8) % 1000) / 1000.0;
+                };
+                // a thick cap on the head with drops running down from its edge
+                RGB thick = darker(k.tint, 0.04);
+                cairo_save(cr);
+                cairo_rectangle(cr, 0, 0, 10000, k.headY - r * 0.35);
+                cairo_clip(cr);
+                ellipse(cr, k.cx, k.headY - r * 0.2, r * 1.25, r * 1.15);
+                setColor(cr, thick, 0.85);
+                cairo_fill(cr);
+                cairo_restore(cr);
+                for (int i = 0; i < 7; ++i) {
+                    double x = k.cx + (i - 3) * r * 0.33 + (rnd() - 0.5) * r * 0.1;
+                    double y0 = k.headY - r * 0.4, len = r * (0.25 + rnd() * 0.35);
+                    double w = r * (0.13 + rnd() * 0.06);
+                    cairo_move_to(cr, x - w, y0);
+                    cairo_line_to(cr, x - w * 0.8, y0 + len);
+                    cairo_arc_negative(cr, x, y0 + len, w * 0.8, kPi, 0);
+                    cairo_line_to(cr, x + w, y0);
+                    cairo_close_path(cr);
+                    setColor(cr, thick, 0.85);
+                    cairo_fill(cr);
+                }
+                // and on the shoulders
+                double shY = k.headY + r * 1.1;
+                for (int sd = -1; sd <= 1; sd += 2) {
+                    ellipse(cr, k.cx + sd * r * 0.55, shY, r * 0.45, r * 0.2);
+                    setColor(cr, thick, 0.8);
+                    cairo_fill(cr);
+                }
+                for (int i = 0; i < 10; ++i) {
+                    double x = k.cx + (rnd() - 0.5) * r * 2.4;
+                    double y = k.headY - r * 0.5 + rnd() * (k.feetY - k.headY);
+                    ellipse(cr, x, y, r * 0.16, r * 0.06);
+                    setColor(cr, {1, 1, 1}, 0.55);
+                    cairo_fill(cr);
+                }
+                cairo_pattern_t* coat = cairo_pop_group(cr);
+                cairo_set_source(cr, coat);
                 cairo_mask(cr, mask);
+                cairo_pattern_destroy(coat);
             } else {
                 cairo_push_group(cr);
                 uint32_t s = 12345;

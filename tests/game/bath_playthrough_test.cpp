@@ -598,36 +598,35 @@ TEST_F(BathTest, SliceDroppedElsewhereGoesBackToThePlate) {
     EXPECT_NEAR(hint->getPosition().x, bath->eyeSlot(1)->getPositionX(), 2.f);
 }
 
-
 // Every step end in time after its goal: when the panel swaps its tools, when its exit and entry
 // sounds play, whether and when the bar comes back (and with which sound), when the bath unlocks.
 // The common end flies the tool home (0.5 s) before its routine; a pour's routine comes after
 // the 0.5 s move to the tub, the 4 s pour and the 0.5 s flight home.
 struct StepEndCase {
     int step;
-    int pass;           // steps 7 and 16 end twice
-    double endAt;       // the end routine starts, after the goal
-    int oldTool;        // the panel swaps oldTool for newTool (0: no swap)
+    int pass;      // steps 7 and 16 end twice
+    double endAt;  // the end routine starts, after the goal
+    int oldTool;   // the panel swaps oldTool for newTool (0: no swap)
     int newTool;
-    double barDelay;    // re-entry delay after the end routine (< 0: the bar stays away)
-    bool barSound;      // the re-entry plays "entry_sfx.mp3"
-    bool barLeaves;     // the common end sends the bar away, with "exit_sfx.mp3"
-    double panelBack;   // the panel's entry sound, after the end routine (< 0: none)
-    double unlockAt;    // after the goal
+    double barDelay;   // re-entry delay after the end routine (< 0: the bar stays away)
+    bool barSound;     // the re-entry plays "entry_sfx.mp3"
+    bool barLeaves;    // the common end sends the bar away, with "exit_sfx.mp3"
+    double panelBack;  // the panel's entry sound, after the end routine (< 0: none)
+    double unlockAt;   // after the goal
 };
 
 void PrintTo(const StepEndCase& c, std::ostream* os) { *os << "step " << c.step << " pass " << c.pass; }
 
 constexpr StepEndCase kStepEnds[] = {
-    {1, 1, 0.5, 1, 2, 1.0, false, true, 1.0, 2.5},   {2, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},
-    {3, 1, 0.5, 3, 4, -1, false, true, 1.0, 2.5},    {4, 1, 5.0, 4, 2, 1.5, true, false, 1.0, 7.0},
-    {5, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},   {6, 1, 0.5, 3, 5, -1, false, true, 1.0, 2.5},
-    {7, 1, 5.0, 0, 0, -1, false, false, -1, 5.0},    {7, 2, 5.0, 5, 2, 1.5, true, false, 1.0, 7.0},
-    {8, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},   {9, 1, 0.5, 3, 6, -1, false, true, 1.0, 2.5},
-    {10, 1, 5.0, 6, 2, 1.5, true, false, 1.0, 7.0},  {11, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},
-    {12, 1, 0.5, 3, 7, -1, false, true, 1.0, 2.5},   {13, 1, 0.5, 7, 2, 1.5, true, true, 1.0, 2.5},
-    {14, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},  {15, 1, 0.5, 3, 8, -1, false, true, 1.0, 2.5},
-    {16, 1, 0.5, 0, 0, -1, false, false, -1, 1.0},   {16, 2, 0.5, 8, 9, 5.0, false, false, 5.0, 6.0},
+    {1, 1, 0.5, 1, 2, 1.0, false, true, 1.0, 2.5},  {2, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},
+    {3, 1, 0.5, 3, 4, -1, false, true, 1.0, 2.5},   {4, 1, 5.0, 4, 2, 1.5, true, false, 1.0, 7.0},
+    {5, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},  {6, 1, 0.5, 3, 5, -1, false, true, 1.0, 2.5},
+    {7, 1, 5.0, 0, 0, -1, false, false, -1, 5.0},   {7, 2, 5.0, 5, 2, 1.5, true, false, 1.0, 7.0},
+    {8, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},  {9, 1, 0.5, 3, 6, -1, false, true, 1.0, 2.5},
+    {10, 1, 5.0, 6, 2, 1.5, true, false, 1.0, 7.0}, {11, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5},
+    {12, 1, 0.5, 3, 7, -1, false, true, 1.0, 2.5},  {13, 1, 0.5, 7, 2, 1.5, true, true, 1.0, 2.5},
+    {14, 1, 0.5, 2, 3, 1.0, false, true, 1.0, 2.5}, {15, 1, 0.5, 3, 8, -1, false, true, 1.0, 2.5},
+    {16, 1, 0.5, 0, 0, -1, false, false, -1, 1.0},  {16, 2, 0.5, 8, 9, 5.0, false, false, 5.0, 6.0},
     {17, 1, 0.5, 9, 10, -1, false, true, 1.0, 2.5},
 };
 
@@ -699,7 +698,8 @@ TEST_F(BathTest, EveryStepEndSwapsToolsMovesTheBarAndUnlocksOnTime) {
         ASSERT_EQ(exits.size(), wantExits.size());
         for (size_t i = 0; i < exits.size(); ++i) EXPECT_NEAR(exits[i], wantExits[i], tol) << "exit " << i;
         ASSERT_EQ(entries.size(), wantEntries.size());
-        for (size_t i = 0; i < entries.size(); ++i) EXPECT_NEAR(entries[i], wantEntries[i], tol) << "entry " << i;
+        for (size_t i = 0; i < entries.size(); ++i)
+            EXPECT_NEAR(entries[i], wantEntries[i], tol) << "entry " << i;
 
         // The old tool shows for 1 s after the end routine starts; the new one after 1 s.
         if (c.oldTool > 0) {
@@ -719,7 +719,6 @@ TEST_F(BathTest, EveryStepEndSwapsToolsMovesTheBarAndUnlocksOnTime) {
     }
     EXPECT_EQ(bath->currentStep(), 18);
 }
-
 
 // With the sound switched off the panel slides without its own sounds; the bar's exit effect
 // still starts its (silent) sound, as every effect with a sound flag does.

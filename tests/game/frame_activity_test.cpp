@@ -269,7 +269,8 @@ TEST_F(FrameTest, IdleBounceSquashesHopsAndRestsEveryTwoAndAHalfSeconds) {
         auto minima = [&](auto get) {
             std::vector<size_t> at;
             for (size_t i = 1; i + 1 < s.size(); ++i)
-                if (get(s[i]) < 0.95f && get(s[i]) <= get(s[i - 1]) && get(s[i]) < get(s[i + 1])) at.push_back(i);
+                if (get(s[i]) < 0.95f && get(s[i]) <= get(s[i - 1]) && get(s[i]) < get(s[i + 1]))
+                    at.push_back(i);
             return at;
         };
         const auto xMin = minima([](const Sample& x) { return x.sx; });

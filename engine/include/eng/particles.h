@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "eng/node.h"
+#include "eng/renderer.h"
 #include "eng/texture.h"
 
 namespace eng {
@@ -23,8 +24,8 @@ public:
     // A missing or broken file logs one line, emits an asset-error event and gives an emitter
     // that shows nothing. A loaded emitter emits from its first frame, maxParticles / life
     // particles a second; the node's rotation turns the emission. A missing texture is reported
-    // and soft dots are drawn instead. Blend functions are read but every emitter draws with
-    // plain alpha blending (the renderer has no other mode).
+    // and soft dots are drawn instead. A blend of (source alpha or one, one) draws additively;
+    // every other pair draws with plain alpha blending.
     static Ref<ParticleSystem> create(std::string_view plistFile);
     ParticleSystem();
     ~ParticleSystem() override;
@@ -47,6 +48,8 @@ public:
     void setPositionType(ParticlePositionType t);
     ParticlePositionType getPositionType() const;
     const std::string& getFile() const { return file_; }
+    // The blend the file asked for, as the renderer will apply it.
+    BlendMode getBlendMode() const;
 
     void update(float dt) override;
     void draw(Renderer& r, const Affine& world) override;

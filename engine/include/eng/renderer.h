@@ -10,6 +10,11 @@ namespace eng {
 
 class Texture;
 
+// How the draws that follow are combined with what is already there. Alpha: the usual
+// source-over (straight alpha). Additive: the source, weighted by its alpha, is added to the
+// destination (glowing particles).
+enum class BlendMode { Alpha, Additive };
+
 struct Vertex {
     Vec2 pos;  // world space
     Color4B color;
@@ -26,8 +31,15 @@ public:
     // Clip to a world-space rectangle (intersected with the current clip); pops restore it.
     virtual void pushClip(const Rect& world) = 0;
     virtual void popClip() = 0;
-    // Whole-surface fill, for fade transitions.
+    // Whole-surface fill, for fade transitions (always alpha-blended).
     virtual void fillScreen(Color4B c) = 0;
+    // Applies to the draws that follow until set again; a frame starts with Alpha. Whoever sets
+    // another mode puts the previous one back when done.
+    virtual void setBlendMode(BlendMode m) { blend_ = m; }
+    BlendMode getBlendMode() const { return blend_; }
+
+protected:
+    BlendMode blend_ = BlendMode::Alpha;
 };
 
 // A renderer that draws nothing, for tests that only step the game.

@@ -37,6 +37,8 @@ public:
     void pushClip(const Rect& world) override;
     void popClip() override;
     void fillScreen(Color4B c) override;
+    // Sends the pending batch first when the mode changes, so each batch has one mode.
+    void setBlendMode(BlendMode m) override;
 
     // Output size in pixels.
     int width() const;

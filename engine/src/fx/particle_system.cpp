@@ -19,6 +19,9 @@ constexpr float kDegToRad = 0.017453292519943295f;
 constexpr int kMaxEmbeddedSide = 2048;
 constexpr size_t kMaxPlistBytes = 16u << 20;
 const char* const kSoftDotName = "<engine particle dot>";
+// Blend factors as the particle files give them (GL enum values).
+constexpr int kGlOne = 1;
+constexpr int kGlSrcAlpha = 0x302;
 
 struct Particle {
     Vec2 origin;  // emission offset (source position variance), in the emitter's space
@@ -274,9 +277,22 @@ void ParticleSystem::update(float dt) {
     if (!im.active && im.particles.empty()) unscheduleUpdate();
 }
 
+BlendMode ParticleSystem::getBlendMode() const {
+    const fx::ParticleConfig& c = impl_->cfg;
+    return c.blendDst == kGlOne && (c.blendSrc == kGlOne || c.blendSrc == kGlSrcAlpha) ? BlendMode::Additive
+                                                                                       : BlendMode::Alpha;
+}
+
 void ParticleSystem::draw(Renderer& r, const Affine& world) {
     Impl& im = *impl_;
     if (im.particles.empty() || getOpacity() == 0) return;
+    // The emitter's own blend for its particles only; whatever is drawn next gets the old one.
+    struct BlendScope {
+        Renderer& r;
+        BlendMode old;
+        BlendScope(Renderer& rr, BlendMode m) : r(rr), old(rr.getBlendMode()) { r.setBlendMode(m); }
+        ~BlendScope() { r.setBlendMode(old); }
+    } scope(r, getBlendMode());
     const Texture* tex = im.texture ? im.texture.get() : softDot();
     const Color3B tint = getColor();
     const float op = float(getOpacity()) / 255.f;

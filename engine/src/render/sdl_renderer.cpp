@@ -153,6 +153,7 @@ void SdlRenderer::beginFrame(Color4B clear) {
     batch_->verts.clear();
     batch_->indices.clear();
     batchOpen_ = false;
+    blend_ = BlendMode::Alpha;
     clips_.clear();
     batch_->clipEmpty = false;
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -215,6 +216,12 @@ void SdlRenderer::flush() {
     }
     SDL_Texture* t = batchTex_ ? upload(batchTex_) : nullptr;
     if (!batchTex_ || t) {
+        // Textured geometry blends by the texture's mode, flat geometry by the renderer's.
+        const SDL_BlendMode mode = blend_ == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        if (t)
+            SDL_SetTextureBlendMode(t, mode);
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, mode);
         SDL_RenderGeometry(renderer_, t, batch_->verts.data(), int(batch_->verts.size()),
                            batch_->indices.data(), int(batch_->indices.size()));
         ++drawCalls_;
@@ -390,10 +397,17 @@ void SdlRenderer::popClip() {
     applyClip();
 }
 
+void SdlRenderer::setBlendMode(BlendMode m) {
+    if (m == blend_) return;
+    flush();  // the pending batch keeps the mode it was drawn with
+    blend_ = m;
+}
+
 void SdlRenderer::fillScreen(Color4B c) {
     if (!renderer_) return;
     flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     const float w = float(width()), h = float(height());
     const SDL_Color col{c.r, c.g, c.b, c.a};
     SDL_Vertex v[4] = {
