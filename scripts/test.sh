@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
 # Builds and runs every test: warnings as errors, then again under ASan and UBSan, then the
-# fuzzers for a short fixed time.
+# fuzzers for a short fixed time. Ends with one summary line of the two test runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$jobs"
-ctest --preset ci -j "$jobs"
+run_suite() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" | tee "$logs/$preset.txt"
+}
 
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+run_suite ci
+run_suite asan
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh
 fi
+
+# ctest closes with "100% tests passed, 0 tests failed out of N" for each run.
+passed=0
+failed=0
+for f in "$logs"/*.txt; do
+  line=$(grep -E 'tests failed out of [0-9]+' "$f" | tail -n 1)
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+done
+echo "tests: $passed passed, $failed failed"

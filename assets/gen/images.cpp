@@ -369,7 +369,8 @@ void background(const Entry& e, cairo_t* cr, double W, double H) {
             cairo_move_to(cr, edge, 0);
             cairo_line_to(cr, W / 2 + sd * 250, 0);
             cairo_curve_to(cr, inner, LY(800), W / 2 + sd * 340, LY(650), W / 2 + sd * 330, LY(420));
-            cairo_curve_to(cr, W / 2 + sd * 300, LY(250), W / 2 + sd * 320, LY(120), W / 2 + sd * 300, LY(60));
+            cairo_curve_to(cr, W / 2 + sd * 300, LY(250), W / 2 + sd * 320, LY(120), W / 2 + sd * 300,
+                           LY(60));
             cairo_line_to(cr, edge, LY(60));
             cairo_close_path(cr);
             fillStroke(cr, hex("e53935"), 5);
@@ -418,9 +419,10 @@ void background(const Entry& e, cairo_t* cr, double W, double H) {
         cairo_fill(cr);
     } else if (t == "puzzle") {
         sky(cr, W, H, hex("a5d6a7"), hex("e8f5e9"));
-        roundRect(cr, 110, LY(1000), 548, 1020, 30);
+        // the board is wide enough for the five-column boards (blocks from x 90 to 698)
+        roundRect(cr, 70, LY(1010), 628, 1040, 30);
         fillStroke(cr, hex("8d6e63"), 8);
-        roundRect(cr, 130, LY(980), 508, 980, 22);
+        roundRect(cr, 84, LY(994), 600, 1010, 22);
         setColor(cr, hex("d7ccc8"));
         cairo_fill(cr);
     } else {
@@ -945,7 +947,8 @@ void garmentIcon(cairo_t* cr, int c, int k, double cx, double cy, double s) {
         fillStroke(cr, hex("ffe0bd"), 2);
         cairo_move_to(cr, cx - s * 0.3, cy + s * 0.38);
         cairo_line_to(cr, cx - s * 0.26, cy - s * 0.22);
-        cairo_curve_to(cr, cx - s * 0.2, cy + s * 0.05, cx + s * 0.2, cy + s * 0.05, cx + s * 0.26, cy - s * 0.22);
+        cairo_curve_to(cr, cx - s * 0.2, cy + s * 0.05, cx + s * 0.2, cy + s * 0.05, cx + s * 0.26,
+                       cy - s * 0.22);
         cairo_line_to(cr, cx + s * 0.3, cy + s * 0.38);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         setColor(cr, darker(cloth, 0.4));
@@ -970,9 +973,11 @@ void garmentIcon(cairo_t* cr, int c, int k, double cx, double cy, double s) {
         circle(cr, cx, cy + s * 0.08, s * 0.2);
         fillStroke(cr, hex("ffe0bd"), 2);
         cairo_move_to(cr, cx - s * 0.45, cy + s * 0.45);
-        cairo_curve_to(cr, cx - s * 0.45, cy - s * 0.55, cx + s * 0.45, cy - s * 0.55, cx + s * 0.45, cy + s * 0.45);
+        cairo_curve_to(cr, cx - s * 0.45, cy - s * 0.55, cx + s * 0.45, cy - s * 0.55, cx + s * 0.45,
+                       cy + s * 0.45);
         cairo_line_to(cr, cx + s * 0.24, cy + s * 0.45);
-        cairo_curve_to(cr, cx + s * 0.26, cy - s * 0.22, cx - s * 0.26, cy - s * 0.22, cx - s * 0.24, cy + s * 0.45);
+        cairo_curve_to(cr, cx + s * 0.26, cy - s * 0.22, cx - s * 0.26, cy - s * 0.22, cx - s * 0.24,
+                       cy + s * 0.45);
         cairo_close_path(cr);
         fillStroke(cr, hex("ab47bc"), 3);
         for (int i = 0; i <= 8; ++i) {
@@ -1523,13 +1528,28 @@ std::map<std::string, Fn> buildArts() {
         bubbleShape(cr, W / 2, H / 2, W / 2 - 3);
     };
     m["panel"] = [](const Entry&, cairo_t* cr, double W, double H) {
-        roundRect(cr, 4, 40, W - 8, H - 44, 40);
-        fillStroke(cr, hex("ffcc80"), 6);
-        roundRect(cr, 20, 56, W - 40, H - 76, 30);
-        setColor(cr, hex("ffe0b2"));
-        cairo_fill(cr);
+        // a wooden tray with handles that the tool stands on (a plain rounded box read as soap)
+        RGB wood = hex("d7a06a");
+        for (int sd = -1; sd <= 1; sd += 2) {
+            roundRect(cr, W / 2 + sd * (W / 2 - 30) - 26, 62, 52, 40, 18);
+            roundRect(cr, W / 2 + sd * (W / 2 - 30) - 12, 74, 24, 18, 8);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            fillStroke(cr, darker(wood, 0.15), 4);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        }
+        roundRect(cr, 4, 80, W - 8, H - 84, 30);
+        fillStroke(cr, wood, 6);
+        for (int i = 1; i < 4; ++i) {
+            cairo_move_to(cr, 14, 80 + i * (H - 84) / 4.0);
+            cairo_line_to(cr, W - 14, 80 + i * (H - 84) / 4.0);
+        }
+        setColor(cr, darker(wood, 0.25), 0.6);
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        roundRect(cr, 4, 80, W - 8, 22, 10);
+        fillStroke(cr, lighter(wood, 0.2), 4);
         ellipse(cr, W / 2, H - 90, W * 0.35, 18);
-        setColor(cr, hex("e6a85c"), 0.6);
+        setColor(cr, darker(wood, 0.3), 0.35);
         cairo_fill(cr);
     };
     m["tool"] = tool;
@@ -1693,15 +1713,16 @@ std::map<std::string, Fn> buildArts() {
     };
     m["tree"] = [](const Entry&, cairo_t* cr, double, double) {
         // a big tree on the left; the far-away children walk behind it
-        roundRect(cr, 120, LY(760), 60, 260, 20);
+        // (layer y 618..760 is where they walk: the crown stays above it, the trunk hides a part)
+        roundRect(cr, 120, LY(900), 60, 400, 20);
         fillStroke(cr, hex("795548"), 4);
         for (auto [x, y, r] :
-             {std::array<double, 3>{150, 780, 110}, {80, 720, 80}, {230, 720, 90}, {150, 880, 90}}) {
+             {std::array<double, 3>{150, 950, 120}, {70, 880, 85}, {240, 885, 95}, {150, 1060, 95}}) {
             circle(cr, x, LY(y), r);
             fillStroke(cr, hex("43a047"), 4);
         }
-        for (int i = 0; i < 8; ++i) {
-            circle(cr, 70 + (i * 37) % 170, LY(700 + (i * 53) % 220), 9);
+        for (int i = 0; i < 9; ++i) {
+            circle(cr, 60 + (i * 37) % 200, LY(860 + (i * 53) % 230), 10);
             fillStroke(cr, hex("e53935"), 2);
         }
     };

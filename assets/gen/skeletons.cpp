@@ -261,12 +261,16 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
             fillStroke(cr, vc, 1);
         }
     } else if (g == "bajuband" || g == "Bracelet") {
-        roundRect(cr, 2, 2, w - 4, h - 4, h / 2);
-        fillStroke(cr, v ? gold : hex("bcaaa4"), 2);
-        if (v) {
-            circle(cr, cx, cy, h * 0.3);
-            fillStroke(cr, vc, 1);
+        if (v == 0) {
+            // the bare look: a thin red thread, not a grey cuff
+            roundRect(cr, w * 0.15, h * 0.35, w * 0.7, h * 0.3, h * 0.15);
+            fillStroke(cr, hex("e53935"), 1);
+            return;
         }
+        roundRect(cr, 2, 2, w - 4, h - 4, h / 2);
+        fillStroke(cr, gold, 2);
+        circle(cr, cx, cy, h * 0.3);
+        fillStroke(cr, vc, 1);
     } else if (g == "Dhoti" || g == "Gagro") {
         cairo_move_to(cr, w * 0.2, 2);
         cairo_line_to(cr, w * 0.8, 2);
@@ -405,9 +409,21 @@ void childRig(Builder& b, const ChildOpts& o) {
     // body
     RGB torsoC = (L.girl || o.c == 3) ? L.top : L.skin;
     b.part("body", "body", "torso", 0, F + 5.6 * u, int(2.6 * u), int(2.9 * u),
-           [torsoC, L](cairo_t* cr, double w, double h) {
+           [torsoC, L, c = o.c](cairo_t* cr, double w, double h) {
                roundRect(cr, 2, 2, w - 4, h - 4, w * 0.3);
                fillStroke(cr, torsoC, 3);
+               if (c == 1) {
+                   // the yellow scarf across the bare chest, as in his flat pictures
+                   cairo_save(cr);
+                   roundRect(cr, 2, 2, w - 4, h - 4, w * 0.3);
+                   cairo_clip(cr);
+                   cairo_move_to(cr, w * 0.1, h * 0.05);
+                   cairo_line_to(cr, w * 0.95, h * 0.75);
+                   setColor(cr, L.top);
+                   cairo_set_line_width(cr, w * 0.16);
+                   cairo_stroke(cr);
+                   cairo_restore(cr);
+               }
                roundRect(cr, 2, h * 0.82, w - 4, h * 0.14, 6);
                fillStroke(cr, L.accent, 2);
            });
@@ -444,7 +460,8 @@ void childRig(Builder& b, const ChildOpts& o) {
     const double fluteTilt = 10 * kPi / 180, fluteLen = 3.2 * u;
     const double fluteX0 = -0.1 * u, fluteY0 = F + 7.2 * u;  // the end at the lips
     auto onFlute = [&](double t) {
-        return std::pair<double, double>{fluteX0 + t * std::cos(fluteTilt), fluteY0 - t * std::sin(fluteTilt)};
+        return std::pair<double, double>{fluteX0 + t * std::cos(fluteTilt),
+                                         fluteY0 - t * std::sin(fluteTilt)};
     };
     auto [hlx, hly] = o.flute ? onFlute(1.1 * u) : std::pair<double, double>{-hx, hy};
     auto [hrx, hry] = o.flute ? onFlute(2.3 * u) : std::pair<double, double>{hx, hy};
@@ -709,10 +726,13 @@ void cowRig(Builder& b) {
         fillStroke(cr, hex("5d4037"), 2);
     });
     // a thick neck joins the head to the body; it turns with the head
-    b.part("neck", "cow_neck", "head", -200, 270, 84, 150, [white](cairo_t* cr, double w, double h) {
-        roundRect(cr, 3, 3, w - 6, h - 6, (w - 6) / 2);
-        fillStroke(cr, white, 3);
-    }, -45);
+    b.part(
+        "neck", "cow_neck", "head", -200, 270, 84, 150,
+        [white](cairo_t* cr, double w, double h) {
+            roundRect(cr, 3, 3, w - 6, h - 6, (w - 6) / 2);
+            fillStroke(cr, white, 3);
+        },
+        -45);
     b.part("body", "cow_body", "body", -40, 240, 360, 200, [white](cairo_t* cr, double w, double h) {
         ellipse(cr, w / 2, h / 2, w / 2 - 4, h / 2 - 4);
         fillStroke(cr, white, 4);

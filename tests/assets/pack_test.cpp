@@ -242,6 +242,54 @@ TEST(AssetPack, SkeletonsHoldTheAnimationsAndSlotsTheScreensName) {
     }
 }
 
+// The hero plays the flute on the start and title screens and in the garden: the flute's end must
+// be at the lips and both hands on the flute, or the pose reads as a stick poking the chest.
+TEST(AssetPack, FlutePlayersHoldTheFluteToTheirLips) {
+    for (const char* name : {"VTQ250122_main", "VTQ250122_mini", "VTQ250122_V5Char"}) {
+        SCOPED_TRACE(name);
+        auto j = skeletonJson(name);
+        std::map<std::string, std::pair<double, double>> bone;  // setup world position (no rotation)
+        for (auto& b : j["bones"]) {
+            double x = b.value("x", 0.0), y = b.value("y", 0.0);
+            if (b.contains("parent")) {
+                auto p = bone.at(b["parent"].get<std::string>());
+                x += p.first;
+                y += p.second;
+            }
+            bone[b["name"].get<std::string>()] = {x, y};
+        }
+        auto& skin = j["skins"][0]["attachments"];
+        auto place = [&](const std::string& slot, nlohmann::json& att) {
+            for (auto& s : j["slots"])
+                if (s["name"] == slot) {
+                    att = skin[slot][s["attachment"].get<std::string>()];
+                    auto b = bone.at(s["bone"].get<std::string>());
+                    return std::pair<double, double>{b.first + att["x"].get<double>(),
+                                                     b.second + att["y"].get<double>()};
+                }
+            ADD_FAILURE() << "no slot " << slot;
+            return std::pair<double, double>{0, 0};
+        };
+        nlohmann::json flute, mouth, hand;
+        auto [fx, fy] = place("flute", flute);
+        auto [mx, my] = place("mouth", mouth);
+        double len = flute["width"], thick = flute["height"],
+               a = flute["rotation"].get<double>() * M_PI / 180;
+        double dx = std::cos(a), dy = std::sin(a);
+        double lipX = fx - dx * len / 2, lipY = fy - dy * len / 2;
+        EXPECT_LT(std::hypot(lipX - mx, lipY - my), len * 0.12) << "the flute's end is not at the mouth";
+        EXPECT_LT(std::abs(dy), 0.35) << "the flute is held across, not up or down";
+        for (const char* h : {"hand_l", "hand_r"}) {
+            auto [hx, hy] = place(h, hand);
+            double along = (hx - lipX) * dx + (hy - lipY) * dy;
+            double across = std::abs(-(hx - lipX) * dy + (hy - lipY) * dx);
+            EXPECT_GT(along, len * 0.15) << h;
+            EXPECT_LT(along, len) << h;
+            EXPECT_LT(across, thick * 1.5) << h << " is off the flute";
+        }
+    }
+}
+
 TEST(AssetPack, OutfitVariantsStartHiddenAndShowWhenTheirAlphaIsSet) {
     auto j = skeletonJson("VTQ250122_V3Char1");
     for (auto& s : j["slots"]) {

@@ -22,6 +22,10 @@ struct KeyListener;
 using ActionPtr = std::unique_ptr<Action>;
 
 inline constexpr unsigned kRepeatForever = std::numeric_limits<unsigned>::max();
+
+// Node rotation (degrees, clockwise on screen) showing a physics body's angle (radians,
+// counter-clockwise).
+inline constexpr float rotationFromPhysicsAngle(float radians) { return -radians * 57.29578f; }
 inline constexpr int kInvalidTag = -1;
 
 class Node : public RefCounted {
