@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test: warnings as errors, then again under ASan and UBSan, then the
+# Checks the code style, then builds and runs every test: warnings as errors, then again under ASan and UBSan, then the
 # fuzzers for a short fixed time. Ends with one summary line of the two test runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
+scripts/format.sh
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 

@@ -101,7 +101,7 @@ ActionPtr removeSelf();
 ActionPtr easeSineIn(ActionPtr a);
 ActionPtr easeSineOut(ActionPtr a);
 ActionPtr easeSineInOut(ActionPtr a);
-ActionPtr easeBackIn(ActionPtr a);   // overshoot 1.70158
+ActionPtr easeBackIn(ActionPtr a);  // overshoot 1.70158
 ActionPtr easeBackOut(ActionPtr a);
 ActionPtr easeBackInOut(ActionPtr a);
 ActionPtr easeBounceIn(ActionPtr a);

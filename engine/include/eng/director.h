@@ -82,8 +82,8 @@ public:
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const;
-    double getTime() const;      // virtual seconds since start
-    uint64_t getFrame() const;  // frames stepped
+    double getTime() const;         // virtual seconds since start
+    uint64_t getFrame() const;      // frames stepped
     void setRenderer(Renderer* r);  // null: nothing is drawn
     Renderer* getRenderer() const;
     // Draws the current picture (also done by step).

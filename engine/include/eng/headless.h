@@ -36,7 +36,7 @@ public:
     void move(Vec2 p);
     void release(Vec2 p);
     void drag(Vec2 from, Vec2 to, double seconds);  // down, a move every frame, up
-    void key(int code);                              // pressed and released
+    void key(int code);                             // pressed and released
     void keyBack() { key(6); }
     // Calls the program's background / foreground hooks (stopping / restarting the frame loop).
     void background();
