@@ -32,6 +32,8 @@ public:
     ~Label() override;
 
 private:
+    static Ref<Label> build(std::string_view text, std::string_view font, bool systemFont, float size,
+                            Size dimensions, HAlign h, VAlign v);
     void rebuild();
     std::string text_, font_;
     float size_ = 12.f;

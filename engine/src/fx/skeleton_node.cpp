@@ -89,6 +89,14 @@ struct SkeletonNode::Impl {
     void pose();
     void advance(float dt);
     Track* track(int index, bool create);
+    // The animation's index, or -1 after a warning naming it.
+    int animationOrWarn(std::string_view name) const {
+        const int anim = data.findAnimation(std::string(name));
+        if (anim < 0)
+            logf(LogPriority::Warn, kEngineTag, "skeleton has no animation \"%.*s\"", int(name.size()),
+                 name.data());
+        return anim;
+    }
 };
 
 void SkeletonNode::Impl::setupPose() {
@@ -300,12 +308,8 @@ bool SkeletonNode::isLoaded() const { return impl_->loaded; }
 
 bool SkeletonNode::setAnimation(int track, std::string_view name, bool loop) {
     Impl& im = *impl_;
-    const int anim = im.data.findAnimation(std::string(name));
-    if (anim < 0) {
-        logf(LogPriority::Warn, kEngineTag, "skeleton has no animation \"%.*s\"", int(name.size()),
-             name.data());
-        return false;
-    }
+    const int anim = im.animationOrWarn(name);
+    if (anim < 0) return false;
     Track* tr = im.track(track, true);
     if (!tr) return false;
     tr->hasCurrent = true;
@@ -317,12 +321,8 @@ bool SkeletonNode::setAnimation(int track, std::string_view name, bool loop) {
 
 bool SkeletonNode::addAnimation(int track, std::string_view name, bool loop, float delay) {
     Impl& im = *impl_;
-    const int anim = im.data.findAnimation(std::string(name));
-    if (anim < 0) {
-        logf(LogPriority::Warn, kEngineTag, "skeleton has no animation \"%.*s\"", int(name.size()),
-             name.data());
-        return false;
-    }
+    const int anim = im.animationOrWarn(name);
+    if (anim < 0) return false;
     Track* tr = im.track(track, true);
     if (!tr) return false;
     const double wait = std::isfinite(delay) && delay > 0.f ? double(delay) : 0.0;

@@ -175,11 +175,12 @@ std::vector<std::string> layoutLines(TTF_Font* f, const std::string& text, int w
 Label::Label() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 Label::~Label() = default;
 
-Ref<Label> Label::createWithTTF(std::string_view text, std::string_view fontFile, float size, Size dimensions,
-                                HAlign h, VAlign v) {
+Ref<Label> Label::build(std::string_view text, std::string_view font, bool systemFont, float size,
+                        Size dimensions, HAlign h, VAlign v) {
     Ref<Label> l = make<Label>();
     l->text_ = std::string(text);
-    l->font_ = std::string(fontFile);
+    l->font_ = std::string(font);
+    l->systemFont_ = systemFont;
     l->size_ = size;
     l->dims_ = dimensions;
     l->h_ = h;
@@ -188,18 +189,14 @@ Ref<Label> Label::createWithTTF(std::string_view text, std::string_view fontFile
     return l;
 }
 
+Ref<Label> Label::createWithTTF(std::string_view text, std::string_view fontFile, float size, Size dimensions,
+                                HAlign h, VAlign v) {
+    return build(text, fontFile, false, size, dimensions, h, v);
+}
+
 Ref<Label> Label::createWithSystemFont(std::string_view text, std::string_view fontName, float size,
                                        Size dimensions, HAlign h, VAlign v) {
-    Ref<Label> l = make<Label>();
-    l->text_ = std::string(text);
-    l->font_ = std::string(fontName);
-    l->systemFont_ = true;
-    l->size_ = size;
-    l->dims_ = dimensions;
-    l->h_ = h;
-    l->v_ = v;
-    l->rebuild();
-    return l;
+    return build(text, fontName, true, size, dimensions, h, v);
 }
 
 void Label::setString(std::string_view text) {
