@@ -8,6 +8,7 @@
 #include "activities/frame/activity_frame.h"
 #include "bridge/desktop_host.h"
 #include "bridge/kestro.h"
+#include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/particles.h"
 #include "shell/globals.h"
@@ -214,6 +215,22 @@ TEST_F(FrameTest, BackTwiceQuicklyOpensTheAdPopupOnce) {
     EXPECT_FALSE(a->backGuard());
     driver->keyBack();
     EXPECT_EQ(soundOps("pauseAll"), 2);
+}
+
+// Back pauses every sound for the ad popup, which resumes them when it closes. While there is no
+// popup to open, the sounds must not stay paused for the rest of the run.
+TEST_F(FrameTest, BackWithoutAnAdPopupLeavesTheMusicPlaying) {
+    if (hasScreen("Ad_Popup")) GTEST_SKIP() << "the ad popup exists; it resumes the sounds itself";
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    const int music = eng::Audio::get().play("BGMusic.mp3", true, 1.0f);
+    ASSERT_GT(music, 0);
+    clearTrace();
+    driver->keyBack();
+    EXPECT_EQ(soundOps("pauseAll"), 1);
+    EXPECT_EQ(soundOps("resumeAll"), 1);
+    EXPECT_TRUE(eng::Audio::get().isPlaying(music));
+    EXPECT_EQ(driver->sceneName(), a->getScene()->sceneName());
 }
 
 TEST_F(FrameTest, GameAndLevelTurnBusyAndReadyAgainAfterTheirPopup) {
@@ -447,6 +464,25 @@ TEST_F(FrameTest, HiddenHeaderNextNeverShowsAndMoreCanBeHidden) {
     const int level = LEVEL_NO;
     driver->tap({700, 100 + 0.8f * (float(ToolPosI5) + 960)});
     EXPECT_EQ(LEVEL_NO, level);
+}
+
+// A touch far off the screen, right where the parked Next and More wait, presses neither: it
+// reaches the activity instead.
+TEST_F(FrameTest, ParkedButtonsCannotBePressedWhereTheyWait) {
+    IS_MORE = false;
+    FrameProbeActivity* a = start();
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->nextButton()->getPosition(), ActivityFrame::kParked);
+    ASSERT_EQ(a->moreButton()->getPosition(), ActivityFrame::kParked);
+    const int level = LEVEL_NO;
+    clearTrace();
+    driver->tap(onScreen(a->nextButton()));
+    driver->tap(onScreen(a->moreButton()));
+    EXPECT_EQ(LEVEL_NO, level);
+    EXPECT_EQ(a->nextButton()->getOpacity(), ActivityFrame::kReady);
+    EXPECT_TRUE(soundsPlayed().empty());
+    EXPECT_TRUE(hostMethods().empty());
+    EXPECT_EQ(a->contentBegan, 2);
 }
 
 TEST_F(FrameTest, LandscapePlacesTheHeaderOnTheSideRow) {

@@ -95,19 +95,32 @@ void ActivityFrame::createHeader() {
 
 void ActivityFrame::runPressPulse(eng::Node* button) { button->runAction(frame_fx::pressPulse()); }
 
+namespace {
+
+// A parked button (Next before its reveal, More without more games) is far off the screen, but a
+// touch that lands there must still not press it. The idle hop moves More a little around its
+// parking place, so anything out in that corner counts as parked.
+bool hitsButton(const eng::Node* button, eng::Vec2 p) {
+    const eng::Vec2 at = button->getPosition();
+    const bool parked = at.x >= ActivityFrame::kParked.x / 2 && at.y >= ActivityFrame::kParked.y / 2;
+    return !parked && button->getBoundingBox().containsPoint(p);
+}
+
+}  // namespace
+
 void ActivityFrame::frameTouchBegan(const eng::Touch& touch) {
     if (level_->getOpacity() != kReady || game_->getOpacity() != kReady || next_->getOpacity() != kReady)
         return;
 
     const eng::Vec2 p = convertToNodeSpace(touch.location);
 
-    if (more_->getBoundingBox().containsPoint(p)) {
+    if (hitsButton(more_, p)) {
         playOnce(kButtonSound);
         runPressPulse(more_);
         Kestro::showMoreApps();
         return;
     }
-    if (game_->getBoundingBox().containsPoint(p)) {
+    if (hitsButton(game_, p)) {
         game_->setOpacity(kBusy);
         playOnce(kButtonSound);
         navigate(Route::LevelPopupFromActivity);
@@ -115,7 +128,7 @@ void ActivityFrame::frameTouchBegan(const eng::Touch& touch) {
         game_->runAction(eng::sequence(frame_fx::pressPulse(), eng::fadeIn(0.0)));
         return;
     }
-    if (level_->getBoundingBox().containsPoint(p)) {
+    if (hitsButton(level_, p)) {
         playOnce(kButtonSound);
         level_->setOpacity(kBusy);
         runPressPulse(level_);
@@ -125,7 +138,7 @@ void ActivityFrame::frameTouchBegan(const eng::Touch& touch) {
             eng::sequence(eng::delay(0.2), eng::callFunc([level] { level->setOpacity(kReady); })));
         return;
     }
-    if (next_->getBoundingBox().containsPoint(p)) {
+    if (hitsButton(next_, p)) {
         if (options_.onNextPressed) options_.onNextPressed();
         playOnce(kButtonSound);
         next_->setOpacity(kBusy);
@@ -142,7 +155,8 @@ void ActivityFrame::onKeyReleased(int code) {
     if (!isBackKey(code) || backGuard_) return;
     backGuard_ = true;
     eng::Audio::get().pauseAll();
-    navigate(Route::AdPopupFromActivity);
+    // The popup resumes the sounds when it closes; without one (not built yet), nobody would.
+    if (!navigate(Route::AdPopupFromActivity)) eng::Audio::get().resumeAll();
     // The pause only runs while this activity is on top again, so the guard clears 0.3 s after
     // the popup closes.
     background_->runAction(eng::sequence(eng::delay(0.3), eng::callFunc([this] { backGuard_ = false; })));
