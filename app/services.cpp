@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <cstdio>
 
@@ -40,6 +41,32 @@ bool setUpServices(const Options& o, bool headless) {
     return true;
 }
 
+#ifdef FLORIMBO_HAS_DESKTOP_HOST
+namespace {
+
+// The name of a stand-in box, centred in it (and clipped to it when the box is small).
+void drawBoxLabel(SDL_Renderer* r, const HostOverlayBox& b) {
+    static TTF_Font* font = [] {
+        if (!TTF_WasInit() && TTF_Init() != 0) return static_cast<TTF_Font*>(nullptr);
+        return TTF_OpenFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14);
+    }();
+    if (!font || !b.label) return;
+    SDL_Surface* text = TTF_RenderUTF8_Blended(font, b.label, SDL_Color{255, 255, 255, 255});
+    if (!text) return;
+    if (SDL_Texture* t = SDL_CreateTextureFromSurface(r, text)) {
+        const SDL_Rect box{b.x, b.y, b.w, b.h};
+        const SDL_Rect at{b.x + (b.w - text->w) / 2, b.y + (b.h - text->h) / 2, text->w, text->h};
+        SDL_RenderSetClipRect(r, &box);
+        SDL_RenderCopy(r, t, nullptr, &at);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_DestroyTexture(t);
+    }
+    SDL_FreeSurface(text);
+}
+
+}  // namespace
+#endif
+
 void drawHostOverlay(SDL_Renderer* r, const Options& o) {
 #ifdef FLORIMBO_HAS_DESKTOP_HOST
     if (!o.adOverlay || !r) return;
@@ -51,6 +78,7 @@ void drawHostOverlay(SDL_Renderer* r, const Options& o) {
         SDL_RenderFillRect(r, &rc);
         SDL_SetRenderDrawColor(r, 255, 255, 255, 230);
         SDL_RenderDrawRect(r, &rc);
+        drawBoxLabel(r, b);
     }
 #else
     (void)r;
