@@ -13,7 +13,7 @@
 
 namespace {
 
-// Moves add up frame by frame in floats, so an end point is exact only to a small rounding.
+// Positions are floats; end points are compared to within a hundredth of a unit.
 void expectAt(eng::Vec2 actual, eng::Vec2 expected) {
     EXPECT_NEAR(actual.x, expected.x, 0.01f);
     EXPECT_NEAR(actual.y, expected.y, 0.01f);
