@@ -146,8 +146,8 @@ void CharacterSelection::buildButtons() {
     sponsor_->runAction(slideIn(Vec2(500, 0)));
     home_->runAction(slideIn(Vec2(500, 0)));
     eng::Sprite* more = more_;
-    more_->runAction(
-        eng::sequence(slideIn(Vec2(-500, 0)), eng::callFunc([more] { more->runAction(frame_fx::idleBounce()); })));
+    more_->runAction(eng::sequence(slideIn(Vec2(-500, 0)),
+                                   eng::callFunc([more] { more->runAction(frame_fx::idleBounce()); })));
 }
 
 bool CharacterSelection::touchBegan(const eng::Touch& t) {

@@ -259,7 +259,8 @@ TEST_F(CharacterSelectionTest, IconAdSlidesInWhenLoadedElseIsHidden) {
         eng::Sprite* icon = screen()->adIcon();
         if (!loaded) {
             EXPECT_EQ(icon->getPosition(), GeneratorClass2::kHidden);
-            EXPECT_EQ(hostMethods(), (std::vector<std::string>{"showRectangleBanner", "isIconLoaded", "showIconAd"}));
+            EXPECT_EQ(hostMethods(),
+                      (std::vector<std::string>{"showRectangleBanner", "isIconLoaded", "showIconAd"}));
             EXPECT_FALSE(desktopHostState().iconShown);
             continue;
         }
