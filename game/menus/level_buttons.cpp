@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "activities/care/outfit_slots.h"
 #include "eng/action.h"
 #include "eng/log.h"
 #include "eng/particles.h"
@@ -99,7 +100,7 @@ struct Board {
     Vec2 start;
 };
 constexpr Board kBoards[] = {
-    {"V9PipeB1.png", {63, 74}},  {"V9PipeB1.png", {213, 89}},  {"V9PipeB4.png", {63, 104}},
+    {"V9PipeB1.png", {63, 74}},   {"V9PipeB1.png", {213, 89}}, {"V9PipeB4.png", {63, 104}},
     {"V9PipeB4.png", {213, 119}}, {"V9PipeB1.png", {63, 134}}, {"V9PipeB4.png", {213, 149}},
     {"V9PipeB1.png", {63, 164}},
 };
@@ -168,17 +169,38 @@ public:
         thumb_ = &out_.level(level);
         button_ = thumb_->button;
         switch (level) {
-            case 1: bath(); break;
-            case 2: makeUp(); break;
-            case 3: dressUp(); break;
-            case 4: swing(); break;
-            case 5: garden(); break;
-            case 6: puzzle(); break;
-            case 7: potJumps(); break;
-            case 8: vineJumps(); break;
-            case 9: boardJumps(); break;
-            case 10: snakes(); break;
-            default: break;
+            case 1:
+                bath();
+                break;
+            case 2:
+                makeUp();
+                break;
+            case 3:
+                dressUp();
+                break;
+            case 4:
+                swing();
+                break;
+            case 5:
+                garden();
+                break;
+            case 6:
+                puzzle();
+                break;
+            case 7:
+                potJumps();
+                break;
+            case 8:
+                vineJumps();
+                break;
+            case 9:
+                boardJumps();
+                break;
+            case 10:
+                snakes();
+                break;
+            default:
+                break;
         }
     }
 
@@ -217,11 +239,15 @@ private:
         overlay(face, format("V2Cha%iLash.png", c_));
         if (c_ != 2) overlay(face, format("V2Char%iBracelet.png", c_));
         for (int n = 1; n <= kMakeUpItems; ++n)
-            overlay(face, format("V2Char%iUse%i_%i.png", c_, n, out_.outfit), n == kMakeUpBehindLashes ? -1 : 0);
+            overlay(face, format("V2Char%iUse%i_%i.png", c_, n, out_.outfit),
+                    n == kMakeUpBehindLashes ? -1 : 0);
     }
 
+    // A complete outfit R, which the player may never have put on: every default piece hidden.
     void dressUp() {
-        skeleton(kDressedScale, format("VTQ250122_V3Char%i", c_), kDressedAt, "Idle_eb_happy", kPreviewZ);
+        eng::SkeletonNode* dressed =
+            skeleton(kDressedScale, format("VTQ250122_V3Char%i", c_), kDressedAt, "Idle_eb_happy", kPreviewZ);
+        outfit_slots::dressInOutfit(dressed, c_, out_.outfit);
     }
 
     void swing() {
@@ -240,12 +266,14 @@ private:
 
     void garden() {
         skeleton(kFluteScale, "VTQ250122_V5Char", kFluteAt, "Fluit_s_4", kPreviewZ);
-        eng::SkeletonNode* peacock = skeleton(kPeacockScale, "VTQ250122_V5Peacock", kPeacockAt, "Ramdom", kPeacockZ);
+        eng::SkeletonNode* peacock =
+            skeleton(kPeacockScale, "VTQ250122_V5Peacock", kPeacockAt, "Ramdom", kPeacockZ);
         if (peacock != nullptr) peacock->setScaleX(-kPeacockScale);  // faces the flute player
     }
 
     void puzzle() {
-        eng::Sprite* holder = keep(Gen.GetSprite(button_, kPuzzleScale, "LSBG1.png", kPuzzleAt, kPreviewZ, 0));
+        eng::Sprite* holder =
+            keep(Gen.GetSprite(button_, kPuzzleScale, "LSBG1.png", kPuzzleAt, kPreviewZ, 0));
         auto& blocks = out_.puzzleBlocks;
         eng::Random& random = eng::Random::shared();
         for (size_t i = 0; i < blocks.size(); ++i) {
@@ -263,11 +291,14 @@ private:
         // The path's two fixed ends, outside the grid; they never turn.
         const Vec2 last = blocks[15]->getPosition();
         const Vec2 second = blocks[1]->getPosition();
-        keep(Gen.GetSprite(holder, 1.f, "V6Block0.png", {last.x, last.y - kBlockStep}, 0, kFixedPieceOpacity));
-        keep(Gen.GetSprite(holder, 1.f, "V6Block4.png", {second.x, second.y + kBlockStep}, 0, kFixedPieceOpacity));
+        keep(
+            Gen.GetSprite(holder, 1.f, "V6Block0.png", {last.x, last.y - kBlockStep}, 0, kFixedPieceOpacity));
+        keep(Gen.GetSprite(holder, 1.f, "V6Block4.png", {second.x, second.y + kBlockStep}, 0,
+                           kFixedPieceOpacity));
         holder->runAction(forever(eng::sequence(eng::callFunc([blocks = out_.puzzleBlocks] {
                                                     const int i = eng::Random::shared().intIn(0, 15);
-                                                    blocks[size_t(i)]->runAction(eng::rotateBy(kBlockTurnTime, 90.f));
+                                                    blocks[size_t(i)]->runAction(
+                                                        eng::rotateBy(kBlockTurnTime, 90.f));
                                                 }),
                                                 eng::delay(kBlockTurnEvery))));
     }
@@ -304,10 +335,10 @@ private:
                                   eng::hide(), eng::delay(1.0), eng::place(c), eng::show(), eng::delay(1.0),
                                   eng::place(a), eng::delay(1.0)))));
         leaping->runAction(eng::sequence(
-            eng::delay(1.0), forever(eng::sequence(eng::show(), eng::jumpTo(1.0, b, kVineLeapHeight, 1), eng::hide(),
-                                                   eng::delay(1.0), eng::show(),
-                                                   eng::jumpTo(1.0, c, kVineLeapHeight, 1), eng::hide(),
-                                                   eng::delay(1.0), eng::place(a), eng::delay(1.0)))));
+            eng::delay(1.0),
+            forever(eng::sequence(eng::show(), eng::jumpTo(1.0, b, kVineLeapHeight, 1), eng::hide(),
+                                  eng::delay(1.0), eng::show(), eng::jumpTo(1.0, c, kVineLeapHeight, 1),
+                                  eng::hide(), eng::delay(1.0), eng::place(a), eng::delay(1.0)))));
     }
 
     void boardJumps() {
@@ -442,10 +473,10 @@ LevelButtons buildLevelButtons(const LevelButtonsSpec& spec) {
         const float firstPause = float(0.5 + random.realIn(0.0, 1.0));
         eng::Sprite* banner = t.banner;
         eng::Sprite* name = t.name;
-        t.banner->runAction(eng::sequence(
-            eng::delay(firstPause),
-            forever(eng::sequence(eng::callFunc([banner, name] { openBanner(banner, name); }),
-                                  eng::delay(kBannerCycle)))));
+        t.banner->runAction(
+            eng::sequence(eng::delay(firstPause),
+                          forever(eng::sequence(eng::callFunc([banner, name] { openBanner(banner, name); }),
+                                                eng::delay(kBannerCycle)))));
 
         previews.build(k);
 
@@ -457,6 +488,7 @@ LevelButtons buildLevelButtons(const LevelButtonsSpec& spec) {
     }
 
     for (int k = 1; k <= kLevelButtonCount; ++k) out.order[size_t(k - 1)] = k;
-    if (spec.order == LevelButtonOrder::ByPlayCount) placeByPlayCount(out, spec.slots.value_or(spec.positions));
+    if (spec.order == LevelButtonOrder::ByPlayCount)
+        placeByPlayCount(out, spec.slots.value_or(spec.positions));
     return out;
 }

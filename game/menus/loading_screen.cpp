@@ -25,8 +25,8 @@ constexpr const char* kTapSound = "Tap Button.mp3";
 
 constexpr Vec2 kBarAt{384, 306};
 constexpr Vec2 kListAt{384, 40};
-constexpr float kSlotY = 218.5f;    // half the view height, plus 30
-constexpr float kFirstY = 203.7f;   // half the inner container's height
+constexpr float kSlotY = 218.5f;   // half the view height, plus 30
+constexpr float kFirstY = 203.7f;  // half the inner container's height
 constexpr float kReviewAbove = 50.f;
 constexpr float kDotGap = 25.f;
 constexpr Vec2 kMoreAt{702, 405};
@@ -105,11 +105,11 @@ void LoadingScreen::init() {
         eng::sequence(eng::delay(0.5), eng::callFunc([] { Kestro::showRectangleBanner(1); })));
     // The dots come one by one and go together, every 1.4 s.
     auto showDot = [this](int i) { return eng::callFunc([this, i] { dots_[size_t(i)]->setVisible(true); }); };
-    background_->runAction(eng::repeatForever(eng::sequence(
-        eng::delay(0.5), showDot(0), eng::delay(0.3), showDot(1), eng::delay(0.3), showDot(2), eng::delay(0.3),
-        eng::callFunc([this] {
-            for (eng::Sprite* d : dots_) d->setVisible(false);
-        }))));
+    background_->runAction(
+        eng::repeatForever(eng::sequence(eng::delay(0.5), showDot(0), eng::delay(0.3), showDot(1),
+                                         eng::delay(0.3), showDot(2), eng::delay(0.3), eng::callFunc([this] {
+                                             for (eng::Sprite* d : dots_) d->setVisible(false);
+                                         }))));
 
     loadLevelValues();
     buildStrip();
@@ -143,7 +143,8 @@ void LoadingScreen::init() {
 }
 
 void LoadingScreen::buildStrip() {
-    for (size_t i = 0; i < slots_.size(); ++i) slots_[i] = Vec2(kCell.width / 2 + kCell.width * float(i), kSlotY);
+    for (size_t i = 0; i < slots_.size(); ++i)
+        slots_[i] = Vec2(kCell.width / 2 + kCell.width * float(i), kSlotY);
 
     auto list = eng::ScrollList::create();
     list_ = list.get();
@@ -223,7 +224,8 @@ void LoadingScreen::OnButtonClick(eng::Widget* button, eng::WidgetTouch type) {
     Kestro::showInterstitialAds();
     Kestro::showBannerAdsTop();
     LEVEL_NO = n;
-    buttons_.button(1)->runAction(eng::sequence(eng::delay(0.0), eng::callFunc([] { openLevel(LEVEL_NO, 0.f); })));
+    buttons_.button(1)->runAction(
+        eng::sequence(eng::delay(0.0), eng::callFunc([] { openLevel(LEVEL_NO, 0.f); })));
 }
 
 bool LoadingScreen::touchBegan(const eng::Touch& touch) {

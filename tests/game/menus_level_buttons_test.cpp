@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "activities/care/outfit_slots.h"
 #include "eng/director.h"
 #include "eng/particles.h"
 #include "eng/random.h"
@@ -90,7 +91,8 @@ std::string describe(const eng::Node* n) {
 // '#' stands for the character, '@' for the outfit number.
 std::string subst(std::string pattern, int c, int r) {
     auto put = [&](char key, int v) {
-        for (size_t at; (at = pattern.find(key)) != std::string::npos;) pattern.replace(at, 1, std::to_string(v));
+        for (size_t at; (at = pattern.find(key)) != std::string::npos;)
+            pattern.replace(at, 1, std::to_string(v));
     };
     put('#', c);
     put('@', r);
@@ -100,35 +102,43 @@ std::string subst(std::string pattern, int c, int r) {
 // Each level's preview nodes in creation order; a trailing * accepts any puzzle block kind 1 to 3.
 std::vector<std::string> expectedPreview(int level, int c) {
     switch (level) {
-        case 1: return {"V1Bath1B.png", "V1Char#1.png", "V1Char#1EB.png", "V1Bath1F.png"};
+        case 1:
+            return {"V1Bath1B.png", "V1Char#1.png", "V1Char#1EB.png", "V1Bath1F.png"};
         case 2: {
             std::vector<std::string> v = {"V2Cha#.png", "V2Cha#EyeB.png", "V2Cha#Lash.png"};
             if (c != 2) v.push_back("V2Char#Bracelet.png");
             for (int n = 1; n <= 7; ++n) v.push_back("V2Char#Use" + std::to_string(n) + "_@.png");
             return v;
         }
-        case 3: return {"anim:Idle_eb_happy"};
-        case 4: return {"anim:Swing", "plist:V4FlowerPar1.plist", "V4Use2_@.png"};
-        case 5: return {"anim:Fluit_s_4", "anim:Ramdom"};
+        case 3:
+            return {"anim:Idle_eb_happy"};
+        case 4:
+            return {"anim:Swing", "plist:V4FlowerPar1.plist", "V4Use2_@.png"};
+        case 5:
+            return {"anim:Fluit_s_4", "anim:Ramdom"};
         case 6: {
             std::vector<std::string> v = {"LSBG1.png"};
             for (int i = 0; i < 16; ++i) v.push_back("V6Block*");
             v.insert(v.end(), {"V6Block0.png", "V6Block4.png"});
             return v;
         }
-        case 7: return {"V7Obsticle2.png", "V7Obsticle2.png", "V7MainPot1.png"};
-        case 8: return {"V8Char1.png", "V8Char1EB.png", "V8Char2.png", "V8Char2EB.png", "V8Char2Hand.png"};
+        case 7:
+            return {"V7Obsticle2.png", "V7Obsticle2.png", "V7MainPot1.png"};
+        case 8:
+            return {"V8Char1.png", "V8Char1EB.png", "V8Char2.png", "V8Char2EB.png", "V8Char2Hand.png"};
         case 9:
             return {"anim:Idle_eb_n_hend", "V9PipeB1.png", "V9PipeB1.png", "V9PipeB4.png", "V9PipeB4.png",
-                    "V9PipeB1.png", "V9PipeB4.png",        "V9PipeB1.png", "V9PopPot.png"};
+                    "V9PipeB1.png",        "V9PipeB4.png", "V9PipeB1.png", "V9PopPot.png"};
         case 10: {
             std::vector<std::string> v = {"LSBG1.png"};
             for (int i = 0; i < 6; ++i) v.push_back("V10Water" + std::to_string(i) + ".png");
             v.push_back("V10mountain.png");
-            v.insert(v.end(), {"V10Snake1.png", "V10Snake2.png", "V10Snake1.png", "V10Snake2.png", "V10Snake1.png"});
+            v.insert(v.end(),
+                     {"V10Snake1.png", "V10Snake2.png", "V10Snake1.png", "V10Snake2.png", "V10Snake1.png"});
             return v;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -249,7 +259,8 @@ TEST_F(LevelButtonsTest, NewTagMarksExactlyTheUnplayedLevelsForTheWholeScreen) {
     for (int step = 0; step < 600; ++step) {
         driver->frames(1);
         for (int k = 1; k <= kLevelButtonCount; ++k)
-            ASSERT_EQ(b.level(k).newTag->isVisible(), shown[size_t(k - 1)]) << "level " << k << " frame " << step;
+            ASSERT_EQ(b.level(k).newTag->isVisible(), shown[size_t(k - 1)])
+                << "level " << k << " frame " << step;
         frames.push_back(b.level(1).newTag->getImageFile());
     }
     // The tag blinks through its three pictures, 0.2 s each.
@@ -332,7 +343,8 @@ TEST_P(LevelPreviewTest, EveryPreviewBuildsItsNodesAndKeepsMoving) {
             const std::string name = describe(n);
             std::string expected = subst(want[i], c, b.outfit);
             if (expected.back() == '*') {
-                EXPECT_TRUE(name == "V6Block1.png" || name == "V6Block2.png" || name == "V6Block3.png") << name;
+                EXPECT_TRUE(name == "V6Block1.png" || name == "V6Block2.png" || name == "V6Block3.png")
+                    << name;
             } else {
                 EXPECT_EQ(name, expected) << "node " << i;
             }
@@ -361,6 +373,26 @@ TEST_P(LevelPreviewTest, EveryPreviewBuildsItsNodesAndKeepsMoving) {
     EXPECT_EQ(petals->getPositionType(), eng::ParticlePositionType::Grouped);
     EXPECT_FLOAT_EQ(petals->getLife(), 1.5f);
     EXPECT_FLOAT_EQ(b.level(5).preview[1]->getScaleX(), -0.25f);
+    // Dressed in outfit R from head to foot, no default piece left.
+    auto* dressed = dynamic_cast<eng::SkeletonNode*>(b.level(3).preview[0]);
+    ASSERT_NE(dressed, nullptr);
+    int shownSlots = 0;
+    for (const outfit_slots::Garment& g : outfit_slots::garmentsOf(c)) {
+        for (std::string_view family : g.families) {
+            if (family.empty()) continue;
+            for (int v = 1; v <= outfit_slots::kVariants; ++v) {
+                const std::string slot = outfit_slots::slotName(family, v);
+                if (!dressed->hasSlot(slot)) continue;
+                EXPECT_EQ(outfit_slots::isSlotShown(dressed, slot), v == b.outfit) << slot;
+                shownSlots += v == b.outfit;
+            }
+        }
+        for (std::string_view slot : g.defaults)
+            if (!slot.empty() && dressed->hasSlot(slot)) {
+                EXPECT_FALSE(outfit_slots::isSlotShown(dressed, slot)) << slot;
+            }
+    }
+    EXPECT_GE(shownSlots, 10);
 
     // Two frames later every preview has moved (the puzzle and the lake start their turns and
     // ducks from a callback in the first frame), and it keeps moving while the screen runs.
@@ -372,7 +404,8 @@ TEST_P(LevelPreviewTest, EveryPreviewBuildsItsNodesAndKeepsMoving) {
         for (int k = 1; k <= kLevelButtonCount; ++k) at[size_t(k - 1)] = previewPicture(b.level(k));
         driver->seconds(1.25);
         for (int k = 1; k <= kLevelButtonCount; ++k)
-            EXPECT_NE(previewPicture(b.level(k)), at[size_t(k - 1)]) << "level " << k << " stopped near " << from;
+            EXPECT_NE(previewPicture(b.level(k)), at[size_t(k - 1)])
+                << "level " << k << " stopped near " << from;
         driver->seconds(1.25);
     }
 }

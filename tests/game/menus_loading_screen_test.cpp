@@ -27,7 +27,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
 // Screens the loading screen opens, standing in for activities that may not exist yet.
-constexpr const char* kStandInNames[] = {"View1", "View2", "View3", "View4",  "View5",      "View6",
+constexpr const char* kStandInNames[] = {"View1", "View2", "View3",   "View4",  "View5",      "View6",
                                          "View7", "View8", "View9B2", "View10", "LevelScreen"};
 
 class StandIn : public eng::Layer {
@@ -57,7 +57,8 @@ class LoadingScreenTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (size_t i = 0; i < kStandIns.size(); ++i) saved_[i] = swapScreenFactory(kStandInNames[i], kStandIns[i]);
+        for (size_t i = 0; i < kStandIns.size(); ++i)
+            saved_[i] = swapScreenFactory(kStandInNames[i], kStandIns[i]);
     }
     void TearDown() override {
         for (size_t i = 0; i < kStandIns.size(); ++i) swapScreenFactory(kStandInNames[i], saved_[i]);
@@ -190,9 +191,9 @@ TEST_F(LoadingScreenTest, FullBarHandsOverByTheLoadingTable) {
         bool counts;
     };
     const Case cases[] = {
-        {1, "View2", 0.f, true},    {2, "View2", 0.f, true},        {4, "View4", 0.f, true},
-        {9, "View9B2", 0.f, true},  {10, "View10", 0.f, true},      {11, "LevelScreen", 0.5f, false},
-        {0, nullptr, 0.f, false},   {12, nullptr, 0.f, false},
+        {1, "View2", 0.f, true},   {2, "View2", 0.f, true},   {4, "View4", 0.f, true},
+        {9, "View9B2", 0.f, true}, {10, "View10", 0.f, true}, {11, "LevelScreen", 0.5f, false},
+        {0, nullptr, 0.f, false},  {12, nullptr, 0.f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("LEVEL_NO " + std::to_string(c.levelNo));
@@ -286,7 +287,7 @@ TEST_F(LoadingScreenTest, ThumbnailTapOpensThatLevelCountsOnePlayAndLocksTheOthe
     EXPECT_EQ(stored(7), 1);
     EXPECT_EQ(LevelValue[7], 1);
     EXPECT_EQ(hostMethods(), (std::vector<std::string>{"hideNativeAds", "rectangleBannerHide", "showIconAd",
-                                                        "interstitialAd", "bannerAdTop"}));
+                                                       "interstitialAd", "bannerAdTop"}));
     // A second tap before the scene changes does nothing.
     s->OnButtonClick(s->levelButtons().button(3), eng::WidgetTouch::Ended);
     EXPECT_EQ(LEVEL_NO, 7);
