@@ -49,6 +49,14 @@ std::vector<PlayCase> playCases() {
          {kCompletion},
          {"run View1"},
          {}},
+        // The loading screen as the bath's Next opens it: half-filled, the strip dragged through,
+        // and the play of level 1 counted when the bar is full.
+        {"loading_screen_after_bath",
+         "loading_screen.script",
+         "--start LoadingScreen --level 1 --seed 1",
+         {},
+         {"run LoadingScreen"},
+         {"LevelPlay1=1"}},
     };
 }
 
