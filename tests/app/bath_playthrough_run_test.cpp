@@ -39,7 +39,8 @@ protected:
     }
     void play(const apptest::TempDir& dir, const std::string& script) {
         const apptest::RunResult r = runProgram(
-            "--headless --start View1 --character 1 --seed 11 --mute --data-dir data --trace t.jsonl --script '" +
+            "--headless --start View1 --character 1 --seed 11 --mute --data-dir data --trace t.jsonl "
+            "--script '" +
                 script + "'",
             dir);
         ASSERT_EQ(r.code, 0) << r.err;

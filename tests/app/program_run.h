@@ -86,7 +86,8 @@ inline nlohmann::json readJson(const std::string& path) {
 }
 
 // The trace events of one kind (and op, when given).
-inline int countEvents(const std::vector<std::string>& trace, const std::string& ev, const std::string& op = {}) {
+inline int countEvents(const std::vector<std::string>& trace, const std::string& ev,
+                       const std::string& op = {}) {
     int n = 0;
     for (const std::string& l : trace) {
         const auto j = nlohmann::json::parse(l, nullptr, false);

@@ -26,10 +26,11 @@ protected:
     // The bath with a trace and a dump at the end, driven by `script`.
     apptest::RunResult runBath(const std::string& script, const std::string& extra = {}) {
         dir.write("s.txt", script);
-        return runProgram("--headless --start View1 --character 1 --seed 3 --data-dir data --trace t.jsonl "
-                          "--dump end.json --script s.txt " +
-                              extra,
-                          dir, 60);
+        return runProgram(
+            "--headless --start View1 --character 1 --seed 3 --data-dir data --trace t.jsonl "
+            "--dump end.json --script s.txt " +
+                extra,
+            dir, 60);
     }
     double endTime() const { return readJson(dir.file("end.json")).value("t", -1.0); }
 
@@ -52,8 +53,8 @@ TEST_F(RunnerScriptsTest, ScriptsAroundTheBackgroundEndAndTheGameClockStandsStil
          1, 1, 1},
         {"foreground without background", "foreground\nwait 1\n", "", 1.0, 0, 0, 1},
         {"background at the end, then --seconds", "wait 1\nbackground\n", "--seconds 3", 1.0, 1, 0, 0},
-        {"input in the background", "wait 0.5\nbackground\ntap 379 474.4\ndrag 1 2 3 4 0.5\nkey back\nforeground\n",
-         "", 0.5, 1, 1, 3},
+        {"input in the background",
+         "wait 0.5\nbackground\ntap 379 474.4\ndrag 1 2 3 4 0.5\nkey back\nforeground\n", "", 0.5, 1, 1, 3},
         {"a touch held across the background",
          "wait 2.5\npress 379 474.4\nbackground\nwait 1\nforeground\nrelease 379 474.4\nwait 1\n", "",
          2.5 + 2 * kFrame + 1, 1, 1, 0},
@@ -68,7 +69,8 @@ TEST_F(RunnerScriptsTest, ScriptsAroundTheBackgroundEndAndTheGameClockStandsStil
         EXPECT_EQ(countEvents(trace, "sound", "pauseAll"), c.pauses);
         EXPECT_EQ(countEvents(trace, "sound", "resumeAll"), c.resumes);
         size_t ignored = 0;
-        for (size_t at = r.err.find("line ignored"); at != std::string::npos; at = r.err.find("line ignored", at + 1))
+        for (size_t at = r.err.find("line ignored"); at != std::string::npos;
+             at = r.err.find("line ignored", at + 1))
             ++ignored;
         EXPECT_EQ(ignored, size_t(c.ignoredLines)) << r.err;
     }
@@ -100,7 +102,7 @@ TEST(RunnerOptions, InterstitialDelayTakesAnyNumberAndNegativeMeansNever) {
         bool accepted;
         double delay;
     } cases[] = {
-        {"-1", true, -1}, {"-0.25", true, -0.25}, {"0", true, 0}, {"2.5", true, 2.5},
+        {"-1", true, -1},  {"-0.25", true, -0.25}, {"0", true, 0},    {"2.5", true, 2.5},
         {"abc", false, 0}, {"nan", false, 0},      {"inf", false, 0}, {"", false, 0},
     };
     for (const Case& c : cases) {

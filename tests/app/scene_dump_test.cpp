@@ -206,13 +206,13 @@ TEST_F(SceneDumpTest, PositionsAndBoxesAreInTapSpaceAndATapAtTheBoxCentreHits) {
         parent->addChild(target.get(), 0, "target");
         int hits = 0;
         // Hit-tested as the game's screens do: the touch in the parent's space against the box.
-        target->addTouchListener({[&, t = target.get()](const eng::Touch& touch) {
-                                      if (t->getBoundingBox().containsPoint(
-                                              t->getParent()->convertToNodeSpace(touch.location)))
-                                          ++hits;
-                                      return true;
-                                  },
-                                  nullptr, nullptr, nullptr, true});
+        eng::TouchListener hitTest;
+        hitTest.onBegan = [&, t = target.get()](const eng::Touch& touch) {
+            if (t->getBoundingBox().containsPoint(t->getParent()->convertToNodeSpace(touch.location))) ++hits;
+            return true;
+        };
+        hitTest.swallow = true;
+        target->addTouchListener(hitTest);
         driver.frames(1);
         const Json j = byName("target");
         ASSERT_TRUE(j.is_object());

@@ -35,8 +35,10 @@ nlohmann::ordered_json dumpNode(const Node& n) {
     j["y"] = dumpNumber(at.y);
     // The box the game hit-tests (in the parent's space), brought to the screen.
     const Node* parent = n.getParent();
-    const Rect box = parent ? parent->nodeToWorldTransform().applyToRect(n.getBoundingBox()) : n.getBoundingBox();
-    j["box"] = {dumpNumber(box.minX()), dumpNumber(box.minY()), dumpNumber(box.maxX()), dumpNumber(box.maxY())};
+    const Rect box =
+        parent ? parent->nodeToWorldTransform().applyToRect(n.getBoundingBox()) : n.getBoundingBox();
+    j["box"] = {dumpNumber(box.minX()), dumpNumber(box.minY()), dumpNumber(box.maxX()),
+                dumpNumber(box.maxY())};
     j["rotation"] = dumpNumber(n.getRotation());
     j["scaleX"] = dumpNumber(n.getScaleX());
     j["scaleY"] = dumpNumber(n.getScaleY());
