@@ -398,7 +398,7 @@ TEST_F(LoadingScreenTest, DamagedPlayCountsGiveACleanScreenAndRepairOnTheNextWri
 
 // ---------------- from a finished bath to the next level ----------------
 
-// Plays a runner script's touches and waits on the driver (screenshots are left out).
+// Plays a runner script's touches and waits on the driver (screenshots and dumps are left out).
 void playScript(eng::HeadlessDriver& d, const std::string& path) {
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
@@ -423,7 +423,7 @@ void playScript(eng::HeadlessDriver& d, const std::string& path) {
             d.move({x, y});
         } else if (cmd == "release" && words >> x >> y) {
             d.release({x, y});
-        } else if (cmd != "screenshot") {
+        } else if (cmd != "screenshot" && cmd != "dump") {
             FAIL() << path << ":" << lineNo << ": " << line;
         }
     }
