@@ -2,6 +2,7 @@
 // every garment on the skeleton, defaults hidden for good, the bursts and their cooldown, the
 // locked first moment, the completion, and the idle cycle.
 #include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -351,6 +352,41 @@ TEST_F(DressUpTest, EveryGarmentOfEveryCharacterIsInThePack) {
         driver->seconds(5.0);
     }
     EXPECT_TRUE(events("asset-error").empty()) << events("asset-error").front().dump();
+}
+
+TEST_F(DressUpTest, RandomTapsAndDragsKeepEveryGarmentOnOneVariant) {
+    for (int character = 1; character <= 3; ++character) {
+        SCOPED_TRACE(character);
+        ASSERT_NE(start(character), nullptr);
+        std::mt19937 rng(uint32_t(character) * 104729u);
+        auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        for (int step = 0; step < 250; ++step) {
+            // Mostly on the list, sometimes anywhere, now and then a drag along the list.
+            const float roll = uniform(0.f, 1.f);
+            const eng::Vec2 p = roll < 0.7f ? eng::Vec2(uniform(10.f, 140.f), uniform(100.f, 820.f))
+                                            : eng::Vec2(uniform(-50.f, 820.f), uniform(-50.f, 1080.f));
+            if (roll > 0.9f) {
+                driver->drag(p, {p.x, uniform(100.f, 820.f)}, uniform(0.05f, 0.6f));
+            } else {
+                driver->tap(p);
+            }
+            driver->seconds(uniform(0.f, 0.5f));
+            for (int k = 1; k <= view->buttonCount(); ++k) {
+                const int tag = view->garmentButton(k)->getTag();
+                ASSERT_GE(tag, 0);
+                ASSERT_LT(tag, kVariants);
+                for (const std::string& f : familiesOf(view->garment(k))) {
+                    const int on = shownVariant(f);
+                    ASSERT_TRUE(on == tag || (tag == 0 && on == kVariants)) << f << " shows " << on;
+                    if (on == 0) continue;
+                    for (const std::string& d : defaultsOf(view->garment(k))) ASSERT_FALSE(shown(d)) << d;
+                }
+            }
+            ASSERT_LE(count("Level Complete particle.mp3"), 1);
+        }
+        clearTrace();
+    }
+    EXPECT_TRUE(events("asset-error").empty());
 }
 
 }  // namespace

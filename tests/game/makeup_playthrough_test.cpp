@@ -2,6 +2,7 @@
 // of every layer, the bursts and their cooldown, the locked first moment, the completion, and the
 // eyes that follow the finger.
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,45 @@ TEST_F(MakeupTest, EveryLookOfEveryCharacterIsInThePack) {
         driver->seconds(5.0);
     }
     EXPECT_TRUE(events("asset-error").empty()) << events("asset-error").front().dump();
+}
+
+TEST_F(MakeupTest, RandomTapsAndDragsKeepEveryLayerOnALookOfItsOwn) {
+    for (int character = 1; character <= 3; ++character) {
+        SCOPED_TRACE(character);
+        ASSERT_NE(start(character), nullptr);
+        std::mt19937 rng(uint32_t(character) * 7919u);
+        auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        std::vector<std::string> firstImage;
+        for (int k = 1; k <= View2::kLayers; ++k) firstImage.push_back(view->makeupLayer(k)->getImageFile());
+        for (int step = 0; step < 250; ++step) {
+            // Mostly on the strip, sometimes anywhere, now and then a drag along the strip.
+            const float roll = uniform(0.f, 1.f);
+            const eng::Vec2 p = roll < 0.7f ? eng::Vec2(uniform(0.f, 768.f), uniform(20.f, 100.f))
+                                            : eng::Vec2(uniform(-50.f, 820.f), uniform(-50.f, 1080.f));
+            if (roll > 0.9f) {
+                driver->drag(p, {uniform(0.f, 768.f), p.y}, uniform(0.05f, 0.6f));
+            } else {
+                driver->tap(p);
+            }
+            driver->seconds(uniform(0.f, 0.5f));
+            for (int k = 1; k <= View2::kLayers; ++k) {
+                const eng::Sprite* layer = view->makeupLayer(k);
+                ASSERT_GE(layer->getTag(), 0);
+                ASSERT_LT(layer->getTag(), View2::kVariants);
+                const std::string shown = layer->getImageFile();
+                if (layer->getTag() > 0) {
+                    ASSERT_EQ(shown, layerImage(character, k, layer->getTag())) << "layer " << k;
+                } else {
+                    ASSERT_TRUE(shown == firstImage[size_t(k - 1)] || shown == layerImage(character, k, 5))
+                        << "layer " << k << " shows " << shown;
+                }
+            }
+            ASSERT_LE(view->makeupLayer(View2::kEyesLayer)->getPosition().distance(view->eyesHome()), 12.f);
+            ASSERT_LE(count("Level Complete particle.mp3"), 1);
+        }
+        clearTrace();
+    }
+    EXPECT_TRUE(events("asset-error").empty());
 }
 
 }  // namespace
