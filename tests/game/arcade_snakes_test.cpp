@@ -226,7 +226,8 @@ TEST_P(SnakesEndingTest, RoundEndsInTheResultPopup) {
             break;
         case Ending::TapOtherSnake: {
             int other = 0;
-            while (other == game->yellowIndex() || other == game->blackIndex() || other == game->currentIndex())
+            while (other == game->yellowIndex() || other == game->blackIndex() ||
+                   other == game->currentIndex())
                 ++other;
             driver->tap(pointOn(game->snake(other), {yellow(), black()}));
             break;
@@ -252,7 +253,8 @@ TEST_P(SnakesEndingTest, RoundEndsInTheResultPopup) {
         EXPECT_TRUE(near(from, {125.f, 155.f}, 0.5f));
     }
     driver->seconds(1.05);
-    EXPECT_TRUE(near(game->hero()->getPosition(), from + (fell ? eng::Vec2(-100, -400) : eng::Vec2(-50, -200)), 0.5f));
+    EXPECT_TRUE(near(game->hero()->getPosition(),
+                     from + (fell ? eng::Vec2(-100, -400) : eng::Vec2(-50, -200)), 0.5f));
     EXPECT_NEAR(game->hero()->getRotation(), -90.f, 0.01);
     if (fell) {
         EXPECT_TRUE(sunk(b));
@@ -264,7 +266,8 @@ TEST_P(SnakesEndingTest, RoundEndsInTheResultPopup) {
     EXPECT_NEAR(driver->time() - endedAt, 1.5, 3 * kFrame);
     EXPECT_EQ(game->backdrop()->getOpacity(), 255);
     EXPECT_FLOAT_EQ(game->instruction()->getScale(), 0.f);
-    for (eng::Sprite* s : {game->failedText(), game->replayButton(), game->popupMoreButton(), game->popupNextButton()})
+    for (eng::Sprite* s :
+         {game->failedText(), game->replayButton(), game->popupMoreButton(), game->popupNextButton()})
         EXPECT_FLOAT_EQ(s->getScale(), 1.f);
     EXPECT_EQ(game->turns(), 1);
     // The header Next never shows in this game.

@@ -100,7 +100,8 @@ protected:
             const int to = from + (acrossGap ? 2 : 1);
             ASSERT_EQ(game->vineIndex(), to);
             // Child and world keep in step: 250 and 247 a vine.
-            ASSERT_TRUE(near(game->world()->getPosition(), {-247.f * float(to), 512.f}, 0.1f)) << "vine " << to;
+            ASSERT_TRUE(near(game->world()->getPosition(), {-247.f * float(to), 512.f}, 0.1f))
+                << "vine " << to;
             driver->frames(2);
             ASSERT_EQ(poseVine(), to);
             ASSERT_TRUE(game->hangingPose()->isVisible());
@@ -275,7 +276,8 @@ TEST_P(VinesFallTest, JumpOntoAMissingVineFallsAndOpensTheFailedPopup) {
     EXPECT_EQ(count(soundsPlayed(), "ZoomOut1.mp3"), 1);
     // The failed popup: its text and buttons, no instruction.
     EXPECT_FLOAT_EQ(game->instruction()->getScale(), 0.f);
-    for (eng::Sprite* s : {game->failedText(), game->replayButton(), game->popupMoreButton(), game->popupNextButton()})
+    for (eng::Sprite* s :
+         {game->failedText(), game->replayButton(), game->popupMoreButton(), game->popupNextButton()})
         EXPECT_FLOAT_EQ(s->getScale(), 1.f);
 
     // Fallen: the jump buttons no longer answer.
@@ -369,9 +371,12 @@ TEST_F(VinesPopupTest, ReplayAfterAFallStartsAfresh) {
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace View8"});
     EXPECT_EQ(count(soundsPlayed(), "Other button.mp3"), 1);
 
-    ASSERT_TRUE(driver->runUntil([&] { return driver->sceneName() == "View8" && driver->scene()->getChildrenCount() == 1 &&
-                                              driver->scene()->getChildren()[0].get() != old; },
-                                 1.0));
+    ASSERT_TRUE(driver->runUntil(
+        [&] {
+            return driver->sceneName() == "View8" && driver->scene()->getChildrenCount() == 1 &&
+                   driver->scene()->getChildren()[0].get() != old;
+        },
+        1.0));
     game = dynamic_cast<View8*>(driver->scene()->getChildren()[0].get());
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->vineIndex(), 0);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "bridge/kestro.h"
 #include "eng/action.h"
 #include "eng/audio.h"
 #include "eng/log.h"
@@ -26,8 +25,8 @@ struct SnakePlace {
 
 // Five rows from the back of the lake to the front; snake 8 starts risen under the hero.
 constexpr SnakePlace kSnakePlaces[View10::kSnakes] = {
-    {{125, 390}, 0, 945}, {{450, 390}, 0, 945}, {{285, 300}, 1, 855}, {{620, 300}, 1, 855},
-    {{125, 150}, 2, 705}, {{450, 150}, 2, 705}, {{285, 60}, 3, 615},  {{620, 60}, 3, 615},
+    {{125, 390}, 0, 945}, {{450, 390}, 0, 945},  {{285, 300}, 1, 855}, {{620, 300}, 1, 855},
+    {{125, 150}, 2, 705}, {{450, 150}, 2, 705},  {{285, 60}, 3, 615},  {{620, 60}, 3, 615},
     {{125, 200}, 4, 455}, {{450, -100}, 4, 455},
 };
 constexpr int kWaterLayers = 6;
@@ -37,13 +36,7 @@ constexpr eng::Vec2 kHeroStart{125.f, 455.f};
 constexpr int kHeroZ = 4;
 constexpr int kJumpingHeroZ = 5;
 constexpr float kJumpHeight = 150.f;
-constexpr eng::Vec2 kPopupPos{384.f, 512.f};
-
-// Inside the popup.
-constexpr eng::Vec2 kInstructionPos{201.f, 225.f};
-constexpr eng::Vec2 kReplayPos{140.f, 130.f};
-constexpr eng::Vec2 kMorePos{210.f, 200.f};
-constexpr eng::Vec2 kNextPos{280.f, 130.f};
+// On the popup.
 constexpr eng::Vec2 kFailedTextPos{201.f, 320.f};
 constexpr const char* kInstructionText =
     "Jump on the\nyellow snake\nbefore you\ndrown and\navoid black\nsnake.";
@@ -67,11 +60,12 @@ eng::Ref<eng::Scene> View10::createScene() {
     return eng::wrapInScene(layer.get());
 }
 
-View10::View10() : ActivityFrame([] {
-    ActivityFrameOptions o;
-    o.hideHeaderNext = true;
-    return o;
-}()) {}
+View10::View10()
+    : ActivityFrame([] {
+          ActivityFrameOptions o;
+          o.hideHeaderNext = true;
+          return o;
+      }()) {}
 
 eng::Sprite* View10::createBackground() {
     const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
@@ -99,35 +93,28 @@ void View10::buildContent() {
     lids->runAction(eng::repeat(eng::sequence(eng::show(), eng::delay(0.2), eng::hide(), eng::delay(1.0)),
                                 eng::kRepeatForever));
 
-    backdrop_ = Gen.GetSprite(this, 1.0f, "BlackBg.png", kPopupPos, kPopupZ);
-    backdrop_->setOpacity(0);
-    popup_ = Gen.GetSprite(this, 0.f, "V7PopB.png", kPopupPos, kPopupZ);
-    // Its buttons answer only at full opacity, once the result popup has opened.
-    popup_->setOpacity(ActivityFrame::kBusy);
-    replay_ = Gen.GetSprite(popup_, 0.f, "V7PopRep.png", kReplayPos, 0);
-    popupMore_ = Gen.GetSprite(popup_, 0.f, "V7PopMore.png", kMorePos, 0);
-    popupNext_ = Gen.GetSprite(popup_, 0.f, "V7PopNext.png", kNextPos, 0);
-    failedText_ = Gen.GetSprite(popup_, 0.f, "V7LFText.png", kFailedTextPos, 0);
-    instruction_ = Gen.createLabel(popup_, kInstructionText, "fonts/arial.ttf", kInstructionPos, 40.f,
-                                   eng::Color3B::white(), kPopupZ);
-    instruction_->enableOutline(eng::Color4B{161, 33, 34, 255}, 2);
-    instruction_->enableGlow(eng::Color4B{255, 151, 150, 255});
-    instruction_->enableShadow(eng::Color4B{0, 0, 0, 255}, {2.f, -2.f}, 0);
-    instruction_->setAlignment(eng::HAlign::Center);
+    // The popup first shows the instruction; its buttons answer only at full opacity, once the
+    // result popup has opened.
+    ResultPopup::Options options;
+    options.buttons = ResultPopup::kRaisedMore;
+    options.buttonScale = 0.f;
+    options.boardOpacity = ActivityFrame::kBusy;
+    popup_ = ResultPopup::build(this, options);
+    failedText_ = popup_.addImage("V7LFText.png", kFailedTextPos, 0.f);
+    instruction_ = popup_.addInstructionLabel(kInstructionText);
 
     runIntro();
 }
 
 void View10::runIntro() {
-    backdrop_->runAction(eng::sequence(eng::delay(1.0), eng::fadeIn(0.5), eng::delay(5.0), eng::fadeOut(0.5)));
-    popup_->runAction(eng::sequence(
-        eng::delay(1.0), eng::callFunc([] { playOnce("ZoomIn2.mp3"); }), eng::easeBackOut(eng::scaleTo(0.5, 1.f)),
-        eng::delay(5.0), eng::callFunc([] { playOnce("ZoomOut1.mp3"); }), eng::easeBackIn(eng::scaleTo(0.5, 0.f)),
-        eng::callFunc([this] {
-            // From now on the popup, when it next opens, is the result popup.
-            instruction_->setScale(0.f);
-            for (eng::Sprite* s : {replay_, popupMore_, popupNext_, failedText_}) s->setScale(1.f);
-        })));
+    backdrop()->runAction(eng::sequence(ResultPopup::dimIn(1.0, 0.5), ResultPopup::dimOut(5.0, 0.5)));
+    popup()->runAction(eng::sequence(ResultPopup::grow(1.0, ResultPopup::kZoomIn),
+                                     ResultPopup::shrink(5.0, ResultPopup::kZoomOut), eng::callFunc([this] {
+                                         // From now on the popup, when it next opens, is the result popup.
+                                         instruction_->setScale(0.f);
+                                         popup_.showButtons();
+                                         failedText_->setScale(1.f);
+                                     })));
     scheduleOnce([this](float) { riseSnake(); }, kFirstTurnDelay, "riseSnake");
     locked_ = true;
 }
@@ -145,7 +132,8 @@ void View10::riseSnake() {
     yellow_ = drawSnakeOtherThan(current_, current_);
     black_ = drawSnakeOtherThan(yellow_, current_);
     // Scripted play-throughs read the turn from here.
-    eng::logf(eng::LogPriority::Debug, "florimbo", "snakes: turn %d yellow %d black %d", turns_, yellow_, black_);
+    eng::logf(eng::LogPriority::Debug, "florimbo", "snakes: turn %d yellow %d black %d", turns_, yellow_,
+              black_);
 
     eng::Sprite* yellow = snakes_[size_t(yellow_)];
     yellow->setImage("V10Snake1.png");
@@ -155,7 +143,8 @@ void View10::riseSnake() {
     black->runAction(eng::moveBy(kRiseSeconds, {0.f, kRise}));
 
     snakes_[size_t(current_)]->runAction(eng::moveBy(kSinkSeconds, {0.f, -kRise}));
-    hero_->runAction(eng::sequence(eng::moveBy(kSinkSeconds, {0.f, -kRise}), eng::callFunc([this] { drown(); })));
+    hero_->runAction(
+        eng::sequence(eng::moveBy(kSinkSeconds, {0.f, -kRise}), eng::callFunc([this] { drown(); })));
     scheduleOnce([this](float) { AllTouchSet(); }, float(kRiseSeconds), "AllTouchSet");
 }
 
@@ -186,13 +175,14 @@ void View10::jumpOnto(int snakeIndex, bool safe) {
 
     const eng::Vec2 landing(target->getPositionX(), float(target->getTag()));
     const int landedZ = target->getLocalZOrder();
-    hero_->runAction(eng::sequence(eng::jumpTo(1.0, landing, kJumpHeight, 1), eng::callFunc([this, safe, landedZ] {
-                                       if (safe) {
-                                           hero_->setLocalZOrder(landedZ);
-                                       } else {
-                                           fallIn();
-                                       }
-                                   })));
+    hero_->runAction(
+        eng::sequence(eng::jumpTo(1.0, landing, kJumpHeight, 1), eng::callFunc([this, safe, landedZ] {
+                          if (safe) {
+                              hero_->setLocalZOrder(landedZ);
+                          } else {
+                              fallIn();
+                          }
+                      })));
     snakes_[size_t(black_)]->runAction(eng::sequence(eng::delay(1.0), eng::moveBy(1.0, {0.f, -kRise})));
     if (safe) scheduleOnce([this](float) { riseSnake(); }, kNextTurnDelay, "riseSnake");
 }
@@ -212,36 +202,34 @@ void View10::fallIn() {
 }
 
 void View10::openResultPopup() {
-    backdrop_->runAction(eng::sequence(eng::delay(1.0), eng::fadeIn(0.5)));
-    popup_->runAction(eng::sequence(eng::delay(1.0), eng::callFunc([] { playOnce("ZoomOut1.mp3"); }),
-                                    eng::easeBackOut(eng::scaleTo(0.5, 1.f)),
-                                    eng::callFunc([this] { popup_->setOpacity(ActivityFrame::kReady); })));
+    ResultPopup::Opening opening;
+    opening.backdropWait = 1.0;
+    opening.boardWait = 1.0;
+    opening.readyAtEnd = true;
+    popup_.open(std::move(opening));
 }
 
 void View10::popupTouch(eng::Vec2 worldPoint) {
     // Next and Replay leave the activity; a second tap before the change must not count again.
-    if (popup_->getOpacity() != ActivityFrame::kReady || leaving_) return;
-    const eng::Vec2 p = popup_->convertToNodeSpace(worldPoint);
-    if (hits(popupNext_, p)) {
-        leaving_ = true;
-        playOnce("Other button.mp3");
-        backdrop_->setOpacity(ActivityFrame::kBusy);
-        popupNext_->runAction(frame_fx::pressPulse());
-        LEVEL_NO += 1;
-        navigate(Route::LevelListFromLastActivity);
-        return;
-    }
-    if (hits(replay_, p)) {
-        leaving_ = true;
-        playOnce("Other button.mp3");
-        backdrop_->setOpacity(ActivityFrame::kBusy);
-        replay_->runAction(frame_fx::pressPulse());
-        replayActivity("View10");
-        return;
-    }
-    if (hits(popupMore_, p)) {
-        Kestro::showMoreApps();
-        playOnce("Other button.mp3");
-        popupMore_->runAction(frame_fx::pressPulse());
+    if (popup()->getOpacity() != ActivityFrame::kReady || leaving_) return;
+    switch (const ResultPopup::Button b = popup_.hit(worldPoint)) {
+        case ResultPopup::Button::Next:
+            leaving_ = true;
+            popup_.pressFeedback(b);
+            backdrop()->setOpacity(ActivityFrame::kBusy);
+            LEVEL_NO += 1;
+            navigate(Route::LevelListFromLastActivity);
+            break;
+        case ResultPopup::Button::Replay:
+            leaving_ = true;
+            popup_.pressFeedback(b);
+            backdrop()->setOpacity(ActivityFrame::kBusy);
+            replayActivity("View10");
+            break;
+        case ResultPopup::Button::More:
+            popup_.pressMore();
+            break;
+        case ResultPopup::Button::None:
+            break;
     }
 }

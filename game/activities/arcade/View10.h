@@ -6,6 +6,7 @@
 #include <array>
 
 #include "activities/frame/activity_frame.h"
+#include "activities/frame/result_popup.h"
 #include "eng/label.h"
 #include "eng/sprite.h"
 
@@ -17,7 +18,6 @@ public:
     static constexpr float kRise = 300.f;
     static constexpr float kSunkBelowTag = 555.f;
     static constexpr float kRisenBelowTag = 255.f;
-    static constexpr int kPopupZ = 5;
 
     static eng::Ref<eng::Scene> createScene();
     const char* className() const override { return "View10"; }
@@ -38,12 +38,12 @@ public:
     int turns() const { return turns_; }
     eng::Sprite* snake(int i) const { return snakes_.at(size_t(i)); }
     eng::Sprite* hero() const { return hero_; }
-    eng::Sprite* backdrop() const { return backdrop_; }
-    eng::Sprite* popup() const { return popup_; }
+    eng::Sprite* backdrop() const { return popup_.backdrop(); }
+    eng::Sprite* popup() const { return popup_.board(); }
     eng::Label* instruction() const { return instruction_; }
-    eng::Sprite* replayButton() const { return replay_; }
-    eng::Sprite* popupMoreButton() const { return popupMore_; }
-    eng::Sprite* popupNextButton() const { return popupNext_; }
+    eng::Sprite* replayButton() const { return popup_.replayButton(); }
+    eng::Sprite* popupMoreButton() const { return popup_.moreButton(); }
+    eng::Sprite* popupNextButton() const { return popup_.nextButton(); }
     eng::Sprite* failedText() const { return failedText_; }
 
 protected:
@@ -71,11 +71,7 @@ private:
 
     std::array<eng::Sprite*, kSnakes> snakes_{};
     eng::Sprite* hero_ = nullptr;
-    eng::Sprite* backdrop_ = nullptr;
-    eng::Sprite* popup_ = nullptr;
+    ResultPopup popup_;
     eng::Label* instruction_ = nullptr;
-    eng::Sprite* replay_ = nullptr;
-    eng::Sprite* popupMore_ = nullptr;
-    eng::Sprite* popupNext_ = nullptr;
     eng::Sprite* failedText_ = nullptr;
 };

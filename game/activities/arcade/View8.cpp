@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "bridge/kestro.h"
 #include "eng/action.h"
 #include "eng/audio.h"
 #include "eng/log.h"
@@ -26,13 +25,7 @@ constexpr eng::Vec2 kArrivalPos{7954.f, 389.f};
 constexpr eng::Vec2 kFriendPos{8080.f, 362.f};
 constexpr eng::Vec2 kSingleButtonPos{100.f, 0.f};
 constexpr eng::Vec2 kDoubleButtonPos{250.f, 0.f};
-constexpr eng::Vec2 kPopupPos{384.f, 512.f};
-
-// Inside the board.
-constexpr eng::Vec2 kInstructionPos{201.f, 225.f};
-constexpr eng::Vec2 kReplayPos{140.f, 130.f};
-constexpr eng::Vec2 kMorePos{210.f, 200.f};
-constexpr eng::Vec2 kNextPos{280.f, 130.f};
+// On the board.
 constexpr eng::Vec2 kFailedTextPos{201.f, 320.f};
 constexpr const char* kInstructionText = "Tap on 1x for\nsingle jump and\ntap on 2x\nfor double jump.";
 
@@ -50,8 +43,8 @@ void runBlinking(eng::Node* lids) {
 
 // Two frames of a little wave, then a rest.
 void runWaving(eng::Node* who, const char* otherFrame, const char* ownFrame) {
-    who->runAction(eng::repeatForever(
-        eng::sequence(eng::frameAnimation({otherFrame, ownFrame}, 0.2), eng::delay(1.0))));
+    who->runAction(
+        eng::repeatForever(eng::sequence(eng::frameAnimation({otherFrame, ownFrame}, 0.2), eng::delay(1.0))));
 }
 
 bool hits(const eng::Node* button, eng::Vec2 p) { return button->getBoundingBox().containsPoint(p); }
@@ -102,21 +95,15 @@ void View8::buildContent() {
     jump1_ = Gen.GetSprite(this, 1.0f, "V8JumpBtn1.png", kSingleButtonPos, 0);
     jump2_ = Gen.GetSprite(this, 1.0f, "V8JumpBtn2.png", kDoubleButtonPos, 0);
 
-    backdrop_ = Gen.GetSprite(this, 1.0f, "BlackBg.png", kPopupPos, kPopupZ);
-    backdrop_->setOpacity(0);
-    board_ = Gen.GetSprite(this, 0.f, "V7PopB.png", kPopupPos, kPopupZ);
-    // Its buttons answer only at full opacity, once a fall has opened it.
-    board_->setOpacity(ActivityFrame::kBusy);
-    instruction_ = Gen.createLabel(board_, kInstructionText, "fonts/arial.ttf", kInstructionPos, 40.f,
-                                   eng::Color3B::white(), kPopupZ);
-    instruction_->enableOutline(eng::Color4B{161, 33, 34, 255}, 2);
-    instruction_->enableGlow(eng::Color4B{255, 151, 150, 255});
-    instruction_->enableShadow(eng::Color4B{0, 0, 0, 255}, {2.f, -2.f}, 0);
-    instruction_->setAlignment(eng::HAlign::Center);
-    replay_ = Gen.GetSprite(board_, 0.f, "V7PopRep.png", kReplayPos, 0);
-    popupMore_ = Gen.GetSprite(board_, 0.f, "V7PopMore.png", kMorePos, 0);
-    popupNext_ = Gen.GetSprite(board_, 0.f, "V7PopNext.png", kNextPos, 0);
-    failedText_ = Gen.GetSprite(board_, 0.f, "V7LFText.png", kFailedTextPos, 0);
+    // The board first shows the instruction; its buttons answer only at full opacity, once a
+    // fall has opened it.
+    ResultPopup::Options options;
+    options.buttons = ResultPopup::kRaisedMore;
+    options.buttonScale = 0.f;
+    options.boardOpacity = ActivityFrame::kBusy;
+    popup_ = ResultPopup::build(this, options);
+    instruction_ = popup_.addInstructionLabel(kInstructionText);
+    failedText_ = popup_.addImage("V7LFText.png", kFailedTextPos, 0.f);
 
     runIntro();
 }
@@ -136,15 +123,14 @@ void View8::layOutVines() {
 
 void View8::runIntro() {
     locked_ = true;
-    backdrop_->runAction(eng::sequence(eng::delay(1.0), eng::fadeIn(0.5), eng::delay(5.0), eng::fadeOut(0.5)));
-    board_->runAction(eng::sequence(
-        eng::delay(1.0), eng::callFunc([] { playOnce("ZoomIn2.mp3"); }), eng::easeBackOut(eng::scaleTo(0.5, 1.f)),
-        eng::delay(5.0), eng::callFunc([] { playOnce("ZoomOut1.mp3"); }), eng::easeBackIn(eng::scaleTo(0.5, 0.f)),
-        eng::callFunc([this] {
-            // From now on the board, when it next opens, is the failed popup.
-            instruction_->setScale(0.f);
-            for (eng::Sprite* s : {replay_, popupMore_, popupNext_, failedText_}) s->setScale(1.f);
-        })));
+    backdrop()->runAction(eng::sequence(ResultPopup::dimIn(1.0, 0.5), ResultPopup::dimOut(5.0, 0.5)));
+    board()->runAction(eng::sequence(ResultPopup::grow(1.0, ResultPopup::kZoomIn),
+                                     ResultPopup::shrink(5.0, ResultPopup::kZoomOut), eng::callFunc([this] {
+                                         // From now on the board, when it next opens, is the failed popup.
+                                         instruction_->setScale(0.f);
+                                         popup_.showButtons();
+                                         failedText_->setScale(1.f);
+                                     })));
     scheduleOnce([this](float) { AllTouchSet(); }, float(kIntroSeconds), "AllTouchSet");
 }
 
@@ -160,7 +146,7 @@ void View8::onActivityTouchBegan(const eng::Touch& touch) {
         jump(Jump::Double);
         return;
     }
-    if (popupFlag_ && board_->getOpacity() == ActivityFrame::kReady) popupTouch(touch.location);
+    if (popupFlag_ && board()->getOpacity() == ActivityFrame::kReady) popupTouch(touch.location);
 }
 
 void View8::showPose(bool hangingPose) {
@@ -191,9 +177,11 @@ void View8::jump(Jump kind) {
     const eng::Vec2 stride(kVineStep * float(vines), 0.f);
     vineIndex_ += vines;
     for (eng::Sprite* part : {hanging_, hand_}) {
-        part->runAction(eng::sequence(eng::hide(), eng::delay(seconds), eng::moveBy(0.0, stride), eng::show()));
+        part->runAction(
+            eng::sequence(eng::hide(), eng::delay(seconds), eng::moveBy(0.0, stride), eng::show()));
     }
-    jumping_->runAction(eng::sequence(eng::show(), eng::jumpBy(seconds, stride, kJumpHeight, 1), eng::hide()));
+    jumping_->runAction(
+        eng::sequence(eng::show(), eng::jumpBy(seconds, stride, kJumpHeight, 1), eng::hide()));
     world()->runAction(eng::sequence(eng::moveBy(seconds, {-kWorldStep * float(vines), 0.f}),
                                      eng::callFunc([this, kind] { landingCheck(kind); })));
 }
@@ -220,10 +208,11 @@ void View8::fall(Jump kind) {
         part->runAction(eng::spawn(eng::moveBy(1.0, {0.f, kFallDepth}), eng::rotateBy(1.0, turn)));
     if (kind == Jump::Double) playOnce("V8CharFallSnd.mp3");
     popupFlag_ = true;
-    backdrop_->runAction(eng::sequence(eng::delay(1.0), eng::fadeIn(0.5)));
-    board_->runAction(eng::sequence(eng::delay(1.0), eng::callFunc([] { playOnce("ZoomOut1.mp3"); }),
-                                    eng::easeBackOut(eng::scaleTo(0.5, 1.f)),
-                                    eng::callFunc([this] { board_->setOpacity(ActivityFrame::kReady); })));
+    ResultPopup::Opening opening;
+    opening.backdropWait = 1.0;
+    opening.boardWait = 1.0;
+    opening.readyAtEnd = true;
+    popup_.open(std::move(opening));
 }
 
 void View8::finish() {
@@ -236,25 +225,22 @@ void View8::finish() {
 void View8::popupTouch(eng::Vec2 worldPoint) {
     // Next and Replay leave the activity; a second tap before the change must not count again.
     if (leaving_) return;
-    const eng::Vec2 p = board_->convertToNodeSpace(worldPoint);
-    if (hits(popupNext_, p)) {
-        leaving_ = true;
-        playOnce("Other button.mp3");
-        popupNext_->runAction(frame_fx::pressPulse());
-        LEVEL_NO += 1;
-        navigate(Route::LoadingFromActivityNext);
-        return;
-    }
-    if (hits(replay_, p)) {
-        leaving_ = true;
-        playOnce("Other button.mp3");
-        replay_->runAction(frame_fx::pressPulse());
-        replayActivity("View8");
-        return;
-    }
-    if (hits(popupMore_, p)) {
-        Kestro::showMoreApps();
-        playOnce("Other button.mp3");
-        popupMore_->runAction(frame_fx::pressPulse());
+    switch (const ResultPopup::Button b = popup_.hit(worldPoint)) {
+        case ResultPopup::Button::Next:
+            leaving_ = true;
+            popup_.pressFeedback(b);
+            LEVEL_NO += 1;
+            navigate(Route::LoadingFromActivityNext);
+            break;
+        case ResultPopup::Button::Replay:
+            leaving_ = true;
+            popup_.pressFeedback(b);
+            replayActivity("View8");
+            break;
+        case ResultPopup::Button::More:
+            popup_.pressMore();
+            break;
+        case ResultPopup::Button::None:
+            break;
     }
 }

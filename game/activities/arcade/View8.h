@@ -6,6 +6,7 @@
 #include <array>
 
 #include "activities/frame/activity_frame.h"
+#include "activities/frame/result_popup.h"
 #include "eng/label.h"
 #include "eng/sprite.h"
 
@@ -16,7 +17,6 @@ public:
     static constexpr float kVineStep = 250.f;
     // The world moves a little less than the child, so the child drifts right on the screen.
     static constexpr float kWorldStep = 247.f;
-    static constexpr int kPopupZ = 5;
 
     static eng::Ref<eng::Scene> createScene();
     const char* className() const override { return "View8"; }
@@ -39,12 +39,12 @@ public:
     eng::Sprite* friendChar() const { return friend_; }
     eng::Sprite* singleJumpButton() const { return jump1_; }
     eng::Sprite* doubleJumpButton() const { return jump2_; }
-    eng::Sprite* backdrop() const { return backdrop_; }
-    eng::Sprite* board() const { return board_; }
+    eng::Sprite* backdrop() const { return popup_.backdrop(); }
+    eng::Sprite* board() const { return popup_.board(); }
     eng::Label* instruction() const { return instruction_; }
-    eng::Sprite* replayButton() const { return replay_; }
-    eng::Sprite* popupMoreButton() const { return popupMore_; }
-    eng::Sprite* popupNextButton() const { return popupNext_; }
+    eng::Sprite* replayButton() const { return popup_.replayButton(); }
+    eng::Sprite* popupMoreButton() const { return popup_.moreButton(); }
+    eng::Sprite* popupNextButton() const { return popup_.nextButton(); }
     eng::Sprite* failedText() const { return failedText_; }
 
 protected:
@@ -81,11 +81,7 @@ private:
     eng::Sprite* friend_ = nullptr;
     eng::Sprite* jump1_ = nullptr;
     eng::Sprite* jump2_ = nullptr;
-    eng::Sprite* backdrop_ = nullptr;
-    eng::Sprite* board_ = nullptr;
+    ResultPopup popup_;
     eng::Label* instruction_ = nullptr;
-    eng::Sprite* replay_ = nullptr;
-    eng::Sprite* popupMore_ = nullptr;
-    eng::Sprite* popupNext_ = nullptr;
     eng::Sprite* failedText_ = nullptr;
 };
