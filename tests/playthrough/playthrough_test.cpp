@@ -49,6 +49,20 @@ std::vector<PlayCase> playCases() {
          {kCompletion},
          {"run View1"},
          {}},
+        // A fall into the first gap, Replay, then every vine to the friend.
+        {"vines_lost_then_won",
+         "vines_playthrough.script",
+         "--start View8 --seed 8",
+         {"ZoomOut1.mp3", kCompletion},
+         {"run View8", "replace View8"},
+         {}},
+        // Three turns on the yellow snake, thrown in by the black one, Replay, then drowned.
+        {"snakes_thrown_in_then_drowned",
+         "snakes_playthrough.script",
+         "--start View10 --level 10 --seed 10",
+         {"Tap Button.mp3", "V10WaterJump.mp3"},
+         {"run View10", "replace View10"},
+         {}},
     };
 }
 
