@@ -67,6 +67,16 @@ protected:
         return game;
     }
 
+    // Two quick taps whose events all arrive in the same frame, before the scene can change.
+    void doubleTapInOneFrame(eng::Vec2 p) {
+        const eng::Vec2 pixel(p.x, 1024.f - p.y);
+        for (int i = 0; i < 2; ++i) {
+            eng::Director::get().queueTouch(eng::TouchPhase::Began, pixel);
+            eng::Director::get().queueTouch(eng::TouchPhase::Ended, pixel);
+        }
+        driver->frames(1);
+    }
+
     // Runs until turn `n` has started; answers the time it started.
     double waitTurn(int n, double maxSeconds = 10.0) {
         EXPECT_TRUE(driver->runUntil([&] { return game->turns() >= n; }, maxSeconds)) << "turn " << n;
@@ -313,8 +323,7 @@ TEST_F(SnakesPopupTest, OpeningPopupIgnoresTapsThenMoreStaysAndNextOpensTheLevel
     EXPECT_EQ(game->popup()->getOpacity(), 255);
 
     clearTrace();
-    driver->tap(nextAt);
-    driver->tap(nextAt);
+    doubleTapInOneFrame(nextAt);
     EXPECT_EQ(LEVEL_NO, 11);
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace LevelScreen"});
     EXPECT_DOUBLE_EQ(events("scene").at(0).value("fade", 0.0), 0.5);

@@ -68,6 +68,16 @@ protected:
         return game;
     }
 
+    // Two quick taps whose events all arrive in the same frame, before the scene can change.
+    void doubleTapInOneFrame(eng::Vec2 p) {
+        const eng::Vec2 pixel(p.x, 1024.f - p.y);
+        for (int i = 0; i < 2; ++i) {
+            eng::Director::get().queueTouch(eng::TouchPhase::Began, pixel);
+            eng::Director::get().queueTouch(eng::TouchPhase::Ended, pixel);
+        }
+        driver->frames(1);
+    }
+
     static eng::Vec2 middleOf(const eng::Node* n) {
         const eng::Rect box = n->getBoundingBox();
         return n->getParent()->convertToWorldSpace({box.midX(), box.midY()});
@@ -352,8 +362,7 @@ TEST_F(VinesPopupTest, PopupButtonsAnswerOnlyOnceTheFailedPopupIsOpen) {
     LEVEL_NO = 8;
     const eng::Vec2 nextAt = game->board()->convertToWorldSpace(game->popupNextButton()->getPosition());
     clearTrace();
-    driver->tap(nextAt);
-    driver->tap(nextAt);
+    doubleTapInOneFrame(nextAt);
     EXPECT_EQ(LEVEL_NO, 9);
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace LoadingScreen"});
     EXPECT_DOUBLE_EQ(events("scene").at(0).value("fade", 0.0), 0.5);

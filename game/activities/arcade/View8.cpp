@@ -149,12 +149,6 @@ void View8::onActivityTouchBegan(const eng::Touch& touch) {
     if (popupFlag_ && board()->getOpacity() == ActivityFrame::kReady) popupTouch(touch.location);
 }
 
-void View8::showPose(bool hangingPose) {
-    hanging_->setVisible(hangingPose);
-    hand_->setVisible(hangingPose);
-    jumping_->setVisible(!hangingPose);
-}
-
 void View8::jump(Jump kind) {
     eng::Sprite* button = kind == Jump::Single ? jump1_ : jump2_;
     playOnce("Tap Button.mp3");

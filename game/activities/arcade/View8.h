@@ -65,7 +65,6 @@ private:
     void fall(Jump kind);
     void finish();
     void popupTouch(eng::Vec2 layerPoint);
-    void showPose(bool hangingPose);
 
     bool locked_ = true;
     bool popupFlag_ = false;
