@@ -14,6 +14,7 @@
 #include "eng/log.h"
 #include "eng/scene_dump.h"
 #include "eng/sdl_renderer.h"
+#include "first_frame_probe.h"
 #include "florimbo.h"
 #include "runner.h"
 #include "script.h"
@@ -89,6 +90,7 @@ int runHeadless(const Options& o) {
         drv.setScreenshotter(screenshot);
         eng::Program* program = launch(o);
         drv.setProgram(program);
+        if (firstFrameProbeArmed()) eng::Director::get().addFrameObserver([](double) { firstFrameDone(); });
         eng::Director& d = eng::Director::get();
         DeviceState device(program);
         for (const ScriptCommand& c : script) {

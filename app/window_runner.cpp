@@ -9,6 +9,7 @@
 #include "eng/log.h"
 #include "eng/scene_dump.h"
 #include "eng/sdl_renderer.h"
+#include "first_frame_probe.h"
 #include "florimbo.h"
 #include "runner.h"
 
@@ -149,6 +150,7 @@ int runWindow(const Options& o) {
             renderer->endFrame();
             drawHostOverlay(sr, o);
             SDL_RenderPresent(sr);
+            firstFrameDone();
             if (limit >= 0 && d.getTime() >= limit) quit = true;
             // Without vsync (or while minimised) keep to the frame interval rather than spin.
             const double interval = d.getFrameInterval() > 0 ? d.getFrameInterval() : 1.0 / 60.0;

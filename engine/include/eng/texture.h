@@ -21,6 +21,9 @@ public:
     int height() const { return h_; }
     Size size() const { return Size(float(w_), float(h_)); }
     const std::vector<uint8_t>& pixels() const { return rgba_; }
+    // The smallest pixel rectangle (origin top-left) outside which every pixel is fully
+    // transparent; empty when no pixel shows. Found on first use (the pixels never change).
+    Rect visibleBounds() const;
     // Renderer-owned handle (uploaded copy), freed through the hook when the texture dies.
     void* backendHandle = nullptr;
     static void (*onDestroy)(Texture*);
@@ -29,6 +32,8 @@ private:
     std::string name_;
     int w_, h_;
     std::vector<uint8_t> rgba_;
+    mutable bool boundsKnown_ = false;
+    mutable Rect bounds_;
 };
 
 // Decodes a PNG (or anything SDL_image reads) from memory into an RGBA texture; null with `why`

@@ -11,6 +11,7 @@
 #include "eng/director.h"
 #include "eng/log.h"
 #include "eng/texture.h"
+#include "render/visible_cut.h"
 
 namespace eng {
 
@@ -339,6 +340,20 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
 
 void SdlRenderer::drawQuad(const Texture* tex, const Vertex v[4]) {
     static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
+    if (!software_ && tex) {
+        // SDL's software path blits axis-aligned quads at whole pixels, so a cut there could move
+        // an image by a fraction of a pixel; only the GPU path is cut.
+        Vertex cut[4];
+        switch (cutToVisible(*tex, v, cut)) {
+            case QuadCut::Nothing:
+                return;
+            case QuadCut::Cut:
+                drawTriangles(tex, cut, 4, kQuad, 6);
+                return;
+            case QuadCut::Unchanged:
+                break;
+        }
+    }
     if (software_ && tex) {
         // SDL's software path turns axis-aligned quads into blits and loses quarter turns on the
         // way (the image comes out unrotated or mirrored). A quad turned by 90 or 270 degrees is

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -22,6 +23,33 @@ Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
 
 Texture::~Texture() {
     if (backendHandle && onDestroy) onDestroy(this);
+}
+
+Rect Texture::visibleBounds() const {
+    if (boundsKnown_) return bounds_;
+    boundsKnown_ = true;
+    int minX = w_, minY = h_, maxX = -1, maxY = -1;
+    for (int y = 0; y < h_; ++y) {
+        const uint8_t* row = rgba_.data() + size_t(y) * size_t(w_) * 4u;
+        int first = -1, last = -1;
+        for (int x = 0; x < w_; ++x)
+            if (row[size_t(x) * 4u + 3u] != 0) {
+                first = x;
+                break;
+            }
+        if (first < 0) continue;
+        for (int x = w_ - 1; x >= first; --x)
+            if (row[size_t(x) * 4u + 3u] != 0) {
+                last = x;
+                break;
+            }
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
+    }
+    bounds_ = maxX < 0 ? Rect() : Rect(float(minX), float(minY), float(maxX - minX + 1), float(maxY - minY + 1));
+    return bounds_;
 }
 
 namespace {

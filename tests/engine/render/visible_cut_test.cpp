@@ -1,0 +1,163 @@
+// Textures' visible bounds, and image quads cut down to them: the cut keeps every vertex on the
+// quad's own mapping from texture to screen and keeps every texel that could show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "eng/texture.h"
+#include "render/visible_cut.h"
+
+namespace {
+
+using eng::QuadCut;
+using eng::Rect;
+using eng::Vec2;
+using eng::Vertex;
+
+// A w x h texture whose pixels inside `visible` (origin top-left) have the alpha given, the rest 0.
+eng::Ref<eng::Texture> texture(int w, int h, std::vector<Rect> visible, uint8_t alpha = 255) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4u, 0);
+    for (const Rect& r : visible)
+        for (int y = int(r.minY()); y < int(r.maxY()); ++y)
+            for (int x = int(r.minX()); x < int(r.maxX()); ++x) {
+                uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4u];
+                p[0] = 200, p[1] = 100, p[2] = 50, p[3] = alpha;
+            }
+    return eng::make<eng::Texture>("cut", w, h, std::move(px));
+}
+
+TEST(VisibleBounds, SmallestRectangleHoldingEveryPixelThatShows) {
+    struct Case {
+        const char* what;
+        std::vector<Rect> visible;
+        uint8_t alpha;
+        Rect want;
+    } cases[] = {
+        {"nothing shows", {}, 255, Rect()},
+        {"one pixel", {Rect(5, 7, 1, 1)}, 255, Rect(5, 7, 1, 1)},
+        {"alpha 1 counts", {Rect(5, 7, 1, 1)}, 1, Rect(5, 7, 1, 1)},
+        {"two islands", {Rect(2, 30, 3, 2), Rect(40, 4, 1, 5)}, 255, Rect(2, 4, 39, 28)},
+        {"everything", {Rect(0, 0, 64, 48)}, 255, Rect(0, 0, 64, 48)},
+    };
+    for (const Case& c : cases) {
+        const Rect b = texture(64, 48, c.visible, c.alpha)->visibleBounds();
+        EXPECT_EQ(b.origin.x, c.want.origin.x) << c.what;
+        EXPECT_EQ(b.origin.y, c.want.origin.y) << c.what;
+        EXPECT_EQ(b.size.width, c.want.size.width) << c.what;
+        EXPECT_EQ(b.size.height, c.want.size.height) << c.what;
+    }
+}
+
+// The quad a sprite draws: `window` of the texture (pixels, origin top-left) over a box placed by
+// `world`, mirrored when flipX.
+struct Quad {
+    Vertex v[4];
+};
+Quad imageQuad(const eng::Texture& tex, Rect window, const eng::Affine& world, bool flipX = false,
+               eng::Color4B colour = {255, 255, 255, 255}) {
+    const float tw = float(tex.width()), th = float(tex.height());
+    float u0 = window.minX() / tw, u1 = window.maxX() / tw;
+    if (flipX) std::swap(u0, u1);
+    const float vTop = window.minY() / th, vBottom = window.maxY() / th;
+    const float w = window.size.width, h = window.size.height;
+    Quad q;
+    q.v[0] = {world.apply(Vec2(0, 0)), colour, Vec2(u0, vBottom)};
+    q.v[1] = {world.apply(Vec2(w, 0)), colour, Vec2(u1, vBottom)};
+    q.v[2] = {world.apply(Vec2(w, h)), colour, Vec2(u1, vTop)};
+    q.v[3] = {world.apply(Vec2(0, h)), colour, Vec2(u0, vTop)};
+    return q;
+}
+
+// Where the original quad puts texture point (u, v).
+Vec2 mapped(const Quad& q, Vec2 uv) {
+    const Vertex* v = q.v;
+    const float fu = (uv.x - v[0].uv.x) / (v[1].uv.x - v[0].uv.x);
+    const float fv = (uv.y - v[0].uv.y) / (v[3].uv.y - v[0].uv.y);
+    return v[0].pos + (v[1].pos - v[0].pos) * fu + (v[3].pos - v[0].pos) * fv;
+}
+
+eng::Affine placed(float x, float y, float degrees, float sx, float sy) {
+    return eng::Affine::translation(x, y) * eng::Affine::rotationClockwise(degrees) * eng::Affine::scaling(sx, sy);
+}
+
+TEST(VisibleCut, CutQuadsKeepTheirMappingAndEveryTexelThatCanShow) {
+    // 100 x 80 with pixels showing in x 40..59, y 10..19 only.
+    const auto tex = texture(100, 80, {Rect(40, 10, 20, 10)});
+    struct Case {
+        const char* what;
+        Rect window;
+        eng::Affine world;
+        bool flipX;
+    } cases[] = {
+        {"whole image, unscaled", Rect(0, 0, 100, 80), placed(10, 20, 0, 1, 1), false},
+        {"mirrored", Rect(0, 0, 100, 80), placed(10, 20, 0, 1, 1), true},
+        {"turned and stretched", Rect(0, 0, 100, 80), placed(300, 200, 30, 2.5f, 0.8f), false},
+        {"turned a quarter, mirrored", Rect(0, 0, 100, 80), placed(300, 200, 90, 1.5f, 1.5f), true},
+        {"part of the image", Rect(30, 0, 70, 40), placed(0, 0, 0, 1, 1), false},
+        {"window ending where the pixels start", Rect(0, 0, 40, 80), placed(0, 0, 0, 1, 1), false},
+    };
+    for (const Case& c : cases) {
+        const Quad q = imageQuad(*tex, c.window, c.world, c.flipX);
+        Vertex out[4];
+        ASSERT_EQ(eng::cutToVisible(*tex, q.v, out), QuadCut::Cut) << c.what;
+        float lu = 1, hu = 0, lv = 1, hv = 0;
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 want = mapped(q, out[i].uv);
+            EXPECT_NEAR(out[i].pos.x, want.x, 1e-3) << c.what << " corner " << i;
+            EXPECT_NEAR(out[i].pos.y, want.y, 1e-3) << c.what << " corner " << i;
+            EXPECT_EQ(out[i].color.a, q.v[i].color.a) << c.what;
+            lu = std::min(lu, out[i].uv.x), hu = std::max(hu, out[i].uv.x);
+            lv = std::min(lv, out[i].uv.y), hv = std::max(hv, out[i].uv.y);
+        }
+        // The kept window: the visible pixels with one texel around them, inside the quad's.
+        const float wantLu = std::max(c.window.minX(), 39.f) / 100, wantHu = std::min(c.window.maxX(), 61.f) / 100;
+        const float wantLv = std::max(c.window.minY(), 9.f) / 80, wantHv = std::min(c.window.maxY(), 21.f) / 80;
+        EXPECT_FLOAT_EQ(lu, wantLu) << c.what;
+        EXPECT_FLOAT_EQ(hu, wantHu) << c.what;
+        EXPECT_FLOAT_EQ(lv, wantLv) << c.what;
+        EXPECT_FLOAT_EQ(hv, wantHv) << c.what;
+        // Corners keep their sides: u0's corners stay on u0's side after a mirror too.
+        EXPECT_EQ(out[0].uv.x < out[1].uv.x, q.v[0].uv.x < q.v[1].uv.x) << c.what;
+    }
+}
+
+TEST(VisibleCut, QuadsThatShowNothingOrCannotBeCutSafely) {
+    const auto tex = texture(100, 80, {Rect(40, 10, 20, 10)});
+    const auto mostlyVisible = texture(100, 80, {Rect(1, 1, 98, 78)});
+    const auto empty = texture(100, 80, {});
+    const eng::Affine at = placed(10, 20, 0, 1, 1);
+    struct Case {
+        const char* what;
+        const eng::Texture* tex;
+        Quad quad;
+        QuadCut want;
+    } cases[] = {
+        {"texture with no pixel showing", empty.get(), imageQuad(*empty, Rect(0, 0, 100, 80), at), QuadCut::Nothing},
+        {"window one texel short of the pixels", tex.get(), imageQuad(*tex, Rect(0, 0, 39, 80), at),
+         QuadCut::Nothing},
+        {"little to cut", mostlyVisible.get(), imageQuad(*mostlyVisible, Rect(0, 0, 100, 80), at),
+         QuadCut::Unchanged},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Corners of different colours would need their colours mixed at the new corners.
+    Case tinted{"corners of different colours", tex.get(), imageQuad(*tex, Rect(0, 0, 100, 80), at),
+                QuadCut::Unchanged};
+    tinted.quad.v[2].color = {255, 0, 0, 255};
+    all.push_back(tinted);
+    Case bent{"not a parallelogram", tex.get(), imageQuad(*tex, Rect(0, 0, 100, 80), at), QuadCut::Unchanged};
+    bent.quad.v[2].pos.x += 25;
+    all.push_back(bent);
+    Case skewedUv{"texture corners in another order", tex.get(), imageQuad(*tex, Rect(0, 0, 100, 80), at),
+                  QuadCut::Unchanged};
+    std::swap(skewedUv.quad.v[1].uv, skewedUv.quad.v[3].uv);
+    all.push_back(skewedUv);
+    for (const Case& c : all) {
+        Vertex out[4];
+        EXPECT_EQ(eng::cutToVisible(*c.tex, c.quad.v, out), c.want) << c.what;
+    }
+}
+
+}  // namespace
