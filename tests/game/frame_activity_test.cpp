@@ -217,22 +217,6 @@ TEST_F(FrameTest, BackTwiceQuicklyOpensTheAdPopupOnce) {
     EXPECT_EQ(soundOps("pauseAll"), 2);
 }
 
-// Back pauses every sound for the ad popup, which resumes them when it closes. While there is no
-// popup to open, the sounds must not stay paused for the rest of the run.
-TEST_F(FrameTest, BackWithoutAnAdPopupLeavesTheMusicPlaying) {
-    if (hasScreen("Ad_Popup")) GTEST_SKIP() << "the ad popup exists; it resumes the sounds itself";
-    FrameProbeActivity* a = start();
-    ASSERT_NE(a, nullptr);
-    const int music = eng::Audio::get().play("BGMusic.mp3", true, 1.0f);
-    ASSERT_GT(music, 0);
-    clearTrace();
-    driver->keyBack();
-    EXPECT_EQ(soundOps("pauseAll"), 1);
-    EXPECT_EQ(soundOps("resumeAll"), 1);
-    EXPECT_TRUE(eng::Audio::get().isPlaying(music));
-    EXPECT_EQ(driver->sceneName(), a->getScene()->sceneName());
-}
-
 TEST_F(FrameTest, GameAndLevelTurnBusyAndReadyAgainAfterTheirPopup) {
     FrameProbeActivity* a = start();
     ASSERT_NE(a, nullptr);

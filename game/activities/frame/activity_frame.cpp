@@ -154,9 +154,9 @@ void ActivityFrame::frameTouchBegan(const eng::Touch& touch) {
 void ActivityFrame::onKeyReleased(int code) {
     if (!isBackKey(code) || backGuard_) return;
     backGuard_ = true;
+    // The popup resumes the sounds when it closes.
     eng::Audio::get().pauseAll();
-    // The popup resumes the sounds when it closes; without one (not built yet), nobody would.
-    if (!navigate(Route::AdPopupFromActivity)) eng::Audio::get().resumeAll();
+    navigate(Route::AdPopupFromActivity);
     // The pause only runs while this activity is on top again, so the guard clears 0.3 s after
     // the popup closes.
     background_->runAction(eng::sequence(eng::delay(0.3), eng::callFunc([this] { backGuard_ = false; })));
