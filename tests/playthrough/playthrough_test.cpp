@@ -127,6 +127,28 @@ std::vector<PlayCase> playCases() {
          {"V7PotBreakSnd.mp3", "Other button.mp3", kCompletion},
          {"run View7"},
          {}},
+        // A fall into the first gap, Replay, then every vine to the friend.
+        {"vines_lost_then_won",
+         "vines_playthrough.script",
+         "--start View8 --seed 8",
+         {"ZoomOut1.mp3", kCompletion},
+         {"run View8", "replace View8"},
+         {}},
+        // Three turns on the yellow snake, thrown in by the black one, Replay, then drowned.
+        {"snakes_thrown_in_then_drowned",
+         "snakes_playthrough.script",
+         "--start View10 --level 10 --seed 10",
+         {"Tap Button.mp3", "V10WaterJump.mp3"},
+         {"run View10", "replace View10"},
+         {}},
+        // The loading screen as the bath's Next opens it: half-filled, the strip dragged through,
+        // the play of level 1 counted when the bar is full and the make-up opened.
+        {"loading_screen_after_bath",
+         "loading_screen.script",
+         "--start LoadingScreen --level 1 --seed 1",
+         {},
+         {"run LoadingScreen", "replace View2"},
+         {"LevelPlay1=1"}},
     };
 }
 
