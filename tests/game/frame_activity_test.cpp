@@ -199,7 +199,9 @@ TEST_F(FrameTest, BackTwiceQuicklyOpensTheAdPopupOnce) {
     }
     driver->frames(1);
     EXPECT_TRUE(a->backGuard());
-    EXPECT_EQ(soundOps("pauseAll"), 1);
+    // The popup pauses whatever still plays when it is built, as the frame did.
+    const int pausesPerBack = hasScreen("Ad_Popup") ? 2 : 1;
+    EXPECT_EQ(soundOps("pauseAll"), pausesPerBack);
     const int pushes = count(sceneChanges(), "push Ad_Popup");
     if (hasScreen("Ad_Popup")) {
         EXPECT_EQ(pushes, 1);
@@ -214,7 +216,8 @@ TEST_F(FrameTest, BackTwiceQuicklyOpensTheAdPopupOnce) {
     driver->seconds(0.15);
     EXPECT_FALSE(a->backGuard());
     driver->keyBack();
-    EXPECT_EQ(soundOps("pauseAll"), 2);
+    driver->frames(1);
+    EXPECT_EQ(soundOps("pauseAll"), 2 * pausesPerBack);
 }
 
 TEST_F(FrameTest, GameAndLevelTurnBusyAndReadyAgainAfterTheirPopup) {

@@ -150,37 +150,43 @@ TEST_F(PopupsTest, YesRestartsTheMusicAndOpensTheLevelListOverTheKeptActivity) {
 // A level chosen in either popup counts one play, replaces only the popup half a second later and
 // blocks every other way out in between.
 TEST_F(PopupsTest, ALevelChosenInAPopupCountsOnePlayAndReplacesThePopup) {
-    for (bool adPopup : {false, true}) {
-        SCOPED_TRACE(adPopup ? "ad popup" : "level popup");
+    struct Case {
+        bool adPopup;
+        int chosen, other;  // both on screen once the list is still
+        const char* opens;
+    };
+    // After the first case level 1 has been played once, so the ad popup's strip puts it last.
+    const Case cases[] = {{false, 1, 2, "replace View1"}, {true, 2, 3, "replace View2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adPopup ? "ad popup" : "level popup");
         View1* bath = startBath();
         ASSERT_NE(bath, nullptr);
-        const int before = levelPlayCount(1);
-        eng::Node* popup = adPopup ? static_cast<eng::Node*>(openAdPopup(bath)) : openLevelPopup(bath);
+        const int before = levelPlayCount(c.chosen);
+        eng::Node* popup = c.adPopup ? static_cast<eng::Node*>(openAdPopup(bath)) : openLevelPopup(bath);
         ASSERT_NE(popup, nullptr);
-        const LevelButtons& b = adPopup ? static_cast<Ad_Popup*>(popup)->buttons()
-                                        : static_cast<PopupLevelScreen*>(popup)->buttons();
-        if (adPopup) driver->seconds(2.6);  // the strip glides in locked
+        const LevelButtons& b = c.adPopup ? static_cast<Ad_Popup*>(popup)->buttons()
+                                          : static_cast<PopupLevelScreen*>(popup)->buttons();
+        if (c.adPopup) driver->seconds(2.6);  // the strip glides in locked
         clearTrace();
-        // Levels 1 and 2 sit on screen in both lists once they are still.
-        driver->tap(onScreen(b.button(1)));
-        EXPECT_EQ(levelPlayCount(1), before + 1);
-        EXPECT_EQ(LEVEL_NO, 1);
+        driver->tap(onScreen(b.button(c.chosen)));
+        EXPECT_EQ(levelPlayCount(c.chosen), before + 1);
+        EXPECT_EQ(LEVEL_NO, c.chosen);
         EXPECT_EQ(soundOps("resumeAll"), 1);
         // Everything else is dead now: another level, close / No, Back.
-        driver->tap(onScreen(b.button(2)));
-        if (adPopup) {
+        driver->tap(onScreen(b.button(c.other)));
+        if (c.adPopup) {
             driver->tap(onScreen(static_cast<Ad_Popup*>(popup)->noButton()));
         } else {
             driver->tap(onScreen(static_cast<PopupLevelScreen*>(popup)->closeButton()));
         }
         driver->keyBack();
-        EXPECT_EQ(levelPlayCount(2), 0);
-        EXPECT_EQ(LEVEL_NO, 1);
+        EXPECT_EQ(levelPlayCount(c.other), 0);
+        EXPECT_EQ(LEVEL_NO, c.chosen);
         EXPECT_TRUE(sceneChanges().empty());
         driver->seconds(0.5);
-        EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace View1"});
+        EXPECT_EQ(sceneChanges(), std::vector<std::string>{c.opens});
         EXPECT_EQ(eng::Director::get().sceneStack()[0]->sceneName(), "View1");
-        EXPECT_EQ(levelPlayCount(1), before + 1);
+        EXPECT_EQ(levelPlayCount(c.chosen), before + 1);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "menus/character_selection.h"
 #include "menus/loading_screen_start.h"
 #include "menus/main_screen.h"
+#include "menus/popup_level_screen.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
 #include "support/game_fixture.h"
@@ -499,6 +500,26 @@ class MonkeyJitter : public Monkey, public ::testing::WithParamInterface<JitterC
 protected:
     const std::set<std::string> allowed{"View1"};
 
+    // Back and the header's Level and Game buttons open the popups over the bath; a child closes
+    // them again (Back in the ad popup, the close button in the level popup) and plays on.
+    void closePopups() {
+        for (int i = 0; i < 4; ++i) {
+            driver->frames(1);
+            const std::string top = driver->sceneName();
+            if (top == "Ad_Popup") {
+                note("closing the ad popup with Back");
+                driver->keyBack();
+            } else if (top == "PopupLevelScreen") {
+                note("closing the level popup");
+                auto* popup = static_cast<PopupLevelScreen*>(driver->scene()->getChildren()[0].get());
+                const eng::Rect box = popup->closeButton()->getBoundingBox();
+                driver->tap(popup->convertToWorldSpace({box.midX(), box.midY()}));
+            } else {
+                return;
+            }
+        }
+    }
+
     // Random taps, Back presses and a trip to the background between the real moves.
     bool jitter() {
         remember();
@@ -509,6 +530,7 @@ protected:
                 note("jitter tap " + at(p));
                 pressedThisAction = true;
                 driver->tap(p);
+                closePopups();
                 if (!check(allowed)) return false;
             }
         }
@@ -516,6 +538,7 @@ protected:
             note("jitter Back");
             driver->keyBack();
             if (chance(0.5)) driver->keyBack();
+            closePopups();
         }
         if (chance(0.1)) {
             note("jitter background / foreground");
