@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#ifndef FLORIMBO_DEFAULT_ASSETS
-#define FLORIMBO_DEFAULT_ASSETS "assets"
-#endif
+#include "asset_location.h"
 
 namespace app {
 
@@ -60,8 +58,8 @@ const char* usageText() {
            "  --level N               current level (1..10) before the first scene\n"
            "  --seed N                seed of the shared random generator\n"
            "  --data-dir DIR          where the save file lives\n"
-           "  --assets DIR            the asset folder (default " FLORIMBO_DEFAULT_ASSETS
-           ")\n"
+           "  --assets DIR            the asset folder (default: \"assets\" beside the program, or\n"
+           "                          ../share/florimbo/assets from its folder when installed)\n"
            "  --mute                  no sound output\n"
            "  --platform android|desktop   the platform the engine reports (default android)\n"
            "  --ad-interstitial-after S    desktop ad stand-in: interstitial closes after S seconds\n"
@@ -71,7 +69,7 @@ const char* usageText() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
-    o.assets = FLORIMBO_DEFAULT_ASSETS;
+    o.assets = defaultAssetFolder();
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto value = [&](std::string_view& v) {

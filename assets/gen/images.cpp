@@ -1794,6 +1794,21 @@ std::map<std::string, Fn> buildArts() {
         k.feetY = H - 2;
         drawKid(cr, k);
     };
+    // The program's icon for desktop menus: the hero's head on a round sky badge.
+    m["appicon"] = [](const Entry& e, cairo_t* cr, double W, double H) {
+        const double r = std::min(W, H) / 2 - 4;
+        cairo_arc(cr, W / 2, H / 2, r, 0, 2 * M_PI);
+        cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, H);
+        cairo_pattern_add_color_stop_rgb(sky, 0, 0.45, 0.78, 1.0);
+        cairo_pattern_add_color_stop_rgb(sky, 1, 1.0, 0.85, 0.55);
+        cairo_set_source(cr, sky);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(sky);
+        cairo_set_line_width(cr, 6);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_stroke(cr);
+        drawHead(cr, lookOf(e.getInt("c", 1)), W / 2, H * 0.54, r * 0.62, false, true);
+    };
     m["tower"] = [](const Entry&, cairo_t* cr, double W, double H) {
         // a tall sky climb: dawn at the bottom, stars at the top
         cairo_rectangle(cr, 0, 0, W, H);

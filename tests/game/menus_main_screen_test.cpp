@@ -71,6 +71,12 @@ TEST_F(MainScreenTest, TappingPlayBeforeItHasRisenDoesNothing) {
 }
 
 TEST_F(MainScreenTest, PlayGoesBusyAndAsksForTheCharacterChoice) {
+    // A light stand-in, so the host calls seen are the title's own.
+    struct StandIn {
+        ScreenFactory saved =
+            swapScreenFactory("CharacterSelection", [] { return eng::Scene::create("CharacterSelection"); });
+        ~StandIn() { swapScreenFactory("CharacterSelection", saved); }
+    } standIn;
     start();
     driver->seconds(2.5);
     clearTrace();

@@ -21,6 +21,7 @@
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/random.h"
+#include "menus/character_selection.h"
 #include "menus/loading_screen_start.h"
 #include "menus/main_screen.h"
 #include "shell/game_application.h"
@@ -34,6 +35,19 @@ constexpr double kFrame = 1.0 / 60.0;
 // A generous ceiling: the music, a loop, a few effects and a celebration at most.
 constexpr int kMaxPlayingSounds = 16;
 const std::set<std::string> kScreens = {"LoadingScreenStart", "MainScreen", "View1"};
+// Where Play leads by taps alone: the character choice, the level list and the activities.
+const std::set<std::string> kRoad = {"CharacterSelection",
+                                     "LevelScreen",
+                                     "View1",
+                                     "View2",
+                                     "View3",
+                                     "View4",
+                                     "View5",
+                                     "View6",
+                                     "View7",
+                                     "View8",
+                                     "View9B2",
+                                     "View10"};
 
 enum class Target { Bath, Title, StartLoading, Launch };
 
@@ -104,6 +118,11 @@ protected:
         if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
         return dynamic_cast<MainScreen*>(s->getChildren().front().get());
     }
+    CharacterSelection* chooser() const {
+        eng::Scene* s = driver->scene();
+        if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
+        return dynamic_cast<CharacterSelection*>(s->getChildren().front().get());
+    }
 
     // Points worth aiming at on the running screen; the monkey hits them far more often than by luck.
     std::vector<eng::Vec2> interestingPoints() const {
@@ -120,6 +139,12 @@ protected:
             for (eng::Node* n :
                  {(eng::Node*)m->playButton(), (eng::Node*)m->moreButton(), (eng::Node*)m->soundButton(),
                   (eng::Node*)m->title(), (eng::Node*)m->sponsorButton(), (eng::Node*)m->adIcon()})
+                pts.push_back(centreOf(n));
+        } else if (CharacterSelection* c = chooser()) {
+            const int page = c->pageView()->getCurrentPageIndex();
+            if (eng::Node* shown = c->character(page + 1)) pts.push_back(centreOf(shown));
+            for (eng::Node* n :
+                 {(eng::Node*)c->homeButton(), (eng::Node*)c->moreButton(), (eng::Node*)c->sponsorButton()})
                 pts.push_back(centreOf(n));
         }
         return pts;
@@ -154,6 +179,7 @@ protected:
 
     // ---- the invariants ----
     struct Before {
+        std::string scene;
         int level = 0;
         bool nextReady = false;
         std::array<bool, View1::kSteps> done{};
@@ -162,6 +188,7 @@ protected:
     bool pressedThisAction = false;
 
     void remember() {
+        before.scene = driver->sceneName();
         before.level = LEVEL_NO;
         before.nextReady = false;
         before.done = {};
@@ -179,11 +206,19 @@ protected:
         const bool ended = eng::Director::get().hasEnded();
         if (!ended) {
             EXPECT_TRUE(allowed.count(name) == 1) << "running scene '" << name << "'\n" << where();
-            EXPECT_EQ(eng::Director::get().getSceneCount(), 1u) << where();
+            // Only Back on the character choice leaves a scene below: the choice itself, paused.
+            const auto& stack = eng::Director::get().sceneStack();
+            for (size_t i = 0; i + 1 < stack.size(); ++i)
+                EXPECT_STREQ(stack[i]->className(), "CharacterSelection") << "below the top\n" << where();
         }
         EXPECT_TRUE(MUSIC == 0.0f || MUSIC == 1.0f) << "MUSIC " << MUSIC << "\n" << where();
         EXPECT_LE(eng::Audio::get().playingCount(), kMaxPlayingSounds) << where();
-        if (LEVEL_NO != before.level) {
+        if (before.scene == "LevelScreen") {
+            // A level chosen in the list.
+            EXPECT_TRUE(LEVEL_NO == before.level || (pressedThisAction && LEVEL_NO >= 1 && LEVEL_NO <= 10))
+                << "LEVEL_NO " << LEVEL_NO << "\n"
+                << where();
+        } else if (LEVEL_NO != before.level) {
             EXPECT_EQ(LEVEL_NO, before.level + 1) << where();
             EXPECT_TRUE(before.nextReady && pressedThisAction) << "LEVEL_NO changed without Next\n"
                                                                << where();
@@ -394,10 +429,13 @@ protected:
             case Target::Bath:
                 return {"View1"};
             case Target::Title:
-                return {"MainScreen"};
             case Target::StartLoading:
-            case Target::Launch:
-                return {"LoadingScreenStart", "MainScreen"};
+            case Target::Launch: {
+                std::set<std::string> screens = kRoad;
+                screens.insert("MainScreen");
+                if (c.target != Target::Title) screens.insert("LoadingScreenStart");
+                return screens;
+            }
         }
         return kScreens;
     }

@@ -19,6 +19,11 @@ struct Touch {
 // that claims a touch hides it from the listeners after it. Claimed listeners get the moved,
 // ended and cancelled events of that touch.
 struct TouchListener {
+    // A node's listeners are normally asked after those of the children drawn over it. With this
+    // set the node's listener is asked before every listener of its subtree, so a screen can
+    // take the touches on its own buttons before a widget below them does (and pass on the rest
+    // by not claiming them).
+    bool beforeChildren = false;
     std::function<bool(const Touch&)> onBegan;
     std::function<void(const Touch&)> onMoved;
     std::function<void(const Touch&)> onEnded;

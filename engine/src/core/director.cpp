@@ -110,6 +110,21 @@ void collectDrawOrder(Node* n, std::vector<Node*>& out) {
     for (; i < kids.size(); ++i) collectDrawOrder(kids[i].get(), out);
 }
 
+// Touch order: the reverse of the drawing order, except that a node's before-children listeners
+// come ahead of its whole subtree.
+void collectTouchOrder(Node* n, std::vector<std::shared_ptr<TouchRec>>& out) {
+    const auto& kids = n->getChildren();
+    const auto& own = n->internals().touch;
+    for (const auto& r : own)
+        if (r->l.beforeChildren) out.push_back(r);
+    size_t firstFront = 0;
+    while (firstFront < kids.size() && kids[firstFront]->getLocalZOrder() < 0) ++firstFront;
+    for (size_t i = kids.size(); i > firstFront; --i) collectTouchOrder(kids[i - 1].get(), out);
+    for (const auto& r : own)
+        if (!r->l.beforeChildren) out.push_back(r);
+    for (size_t i = firstFront; i > 0; --i) collectTouchOrder(kids[i - 1].get(), out);
+}
+
 void collectWork(Node* n, std::vector<WorkItem>& out) {
     Node::Internals& in = n->internals();
     if (in.hasWork()) out.push_back({Ref<Node>(n), &in, !in.actions.empty(), in.update, !in.timers.empty()});
@@ -265,12 +280,7 @@ void dispatchTouch(DirectorState& I, TouchPhase phase, Vec2 loc) {
         std::vector<std::shared_ptr<TouchRec>> order;
         for (auto& r : I.fixed)
             if (r->priority < 0) order.push_back(r);
-        if (top) {
-            std::vector<Node*> nodes;
-            collectDrawOrder(top, nodes);
-            for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
-                for (auto& r : (*it)->internals().touch) order.push_back(r);
-        }
+        if (top) collectTouchOrder(top, order);
         for (auto& r : I.fixed)
             if (r->priority >= 0) order.push_back(r);
         for (auto& r : order) {

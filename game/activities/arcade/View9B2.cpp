@@ -64,20 +64,13 @@ constexpr eng::Vec2 kLayerStep{0.f, -50.f};
 constexpr double kCameraSeconds = 0.5;
 
 // ---- the popup ----
-constexpr eng::Vec2 kPopupCentre{384.f, 512.f};
 constexpr const char* kInstructionText = "Tap to jump\non the board\nand reach to\nthe flute boy";
-constexpr eng::Vec2 kInstructionAt{201.f, 225.f};
+constexpr eng::Vec2 kSunburstAt{201.f, 220.f};
 struct PopupPicture {
     const char* file;
     eng::Vec2 at;
 };
-constexpr PopupPicture kSunburst{"V7PopAn.png", {201.f, 220.f}};
 constexpr PopupPicture kLostPictures[] = {{"V7LCPot.png", {201.f, 220.f}}, {"V7LFText.png", {201.f, 320.f}}};
-constexpr PopupPicture kReplay{"V7PopRep.png", {120.f, 120.f}};
-constexpr PopupPicture kMore{"V7PopMore.png", {210.f, 120.f}};
-constexpr PopupPicture kNext{"V7PopNext.png", {300.f, 120.f}};
-
-constexpr const char* kButtonSound = "Other button.mp3";
 
 void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
 
@@ -213,44 +206,32 @@ void View9B2::addWall(float width, float height, float x, float y) {
 }
 
 void View9B2::buildPopup() {
-    backdrop_ = Gen.GetSprite(this, 1.0f, "BlackBg.png", kPopupCentre, kPopupZ);
-    backdrop_->setOpacity(0);
-    popupBoard_ = Gen.GetSprite(this, 0.0f, "V7PopB.png", kPopupCentre, kPopupZ);
-    popupBoard_->setOpacity(254);
-
-    instruction_ = Gen.createLabel(popupBoard_, kInstructionText, "fonts/arial.ttf", kInstructionAt, 40.f,
-                                   eng::Color3B(255, 255, 255), 5);
-    instruction_->setAnchorPoint({0.5f, 0.5f});
-    instruction_->setAlignment(eng::HAlign::Center);
-    instruction_->enableOutline(eng::Color4B(161, 33, 34, 255), 2);
-    instruction_->enableGlow(eng::Color4B(255, 151, 150, 255));
-    instruction_->enableShadow(eng::Color4B(0, 0, 0, 255), {2.f, -2.f}, 0);
-
-    eng::Sprite* sunburst = Gen.GetSprite(popupBoard_, 0.0f, kSunburst.file, kSunburst.at, 0);
-    sunburst->runAction(eng::repeatForever(eng::rotateBy(1.0, 10.f)));
-    resultPictures_.push_back(sunburst);
-    for (const PopupPicture& p : kLostPictures)
-        resultPictures_.push_back(Gen.GetSprite(popupBoard_, 0.0f, p.file, p.at, 0));
-    replay_ = Gen.GetSprite(popupBoard_, 0.0f, kReplay.file, kReplay.at, 0);
-    popupMore_ = Gen.GetSprite(popupBoard_, 0.0f, kMore.file, kMore.at, 0);
-    popupNext_ = Gen.GetSprite(popupBoard_, 0.0f, kNext.file, kNext.at, 0);
+    ResultPopup::Options o;
+    o.buttons = ResultPopup::kRow;
+    o.buttonScale = 0.f;
+    o.boardOpacity = 254;
+    popup_ = ResultPopup::build(this, o);
+    instruction_ = popup_.addInstructionLabel(kInstructionText);
+    resultPictures_.push_back(popup_.addSunburst(kSunburstAt, 0.f));
+    for (const PopupPicture& p : kLostPictures) resultPictures_.push_back(popup_.addImage(p.file, p.at, 0.f));
+    // The buttons lie on top of the pictures.
+    for (ResultPopup::Button b :
+         {ResultPopup::Button::Replay, ResultPopup::Button::More, ResultPopup::Button::Next})
+        popup_.button(b)->setLocalZOrder(0);
 }
 
 void View9B2::runIntro() {
-    backdrop_->runAction(
-        eng::sequence(eng::delay(1.0), eng::fadeIn(0.5), eng::delay(5.0), eng::fadeOut(0.5)));
-    popupBoard_->runAction(eng::sequence(eng::delay(1.0), eng::callFunc([] { playOnce("ZoomIn2.mp3"); }),
-                                         eng::easeBackOut(eng::scaleTo(0.5, 1.f)), eng::delay(5.0),
-                                         eng::callFunc([] { playOnce("ZoomOut1.mp3"); }),
-                                         eng::easeBackIn(eng::scaleTo(0.5, 0.f)),
-                                         eng::callFunc([this] { startPlay(); })));
+    popup_.backdrop()->runAction(eng::sequence(ResultPopup::dimIn(1.0, 0.5), ResultPopup::dimOut(5.0, 0.5)));
+    popup_.board()->runAction(eng::sequence(ResultPopup::grow(1.0, ResultPopup::kZoomIn),
+                                            ResultPopup::shrink(5.0, ResultPopup::kZoomOut),
+                                            eng::callFunc([this] { startPlay(); })));
 }
 
 void View9B2::startPlay() {
     // The board now carries the result pictures for a lost game; it stays shrunk until then.
     instruction_->setScale(0.f);
     for (eng::Sprite* s : resultPictures_) s->setScale(1.f);
-    for (eng::Sprite* s : {replay_, popupMore_, popupNext_}) s->setScale(1.f);
+    popup_.showButtons();
 
     playing_ = true;
     scheduleUpdate();
@@ -371,8 +352,8 @@ void View9B2::followWithCamera() {
     // never allow one step too many.
     if (pot_->getPositionY() <= kCameraFromPotY || cameraY_ <= kCameraLowest) return;
     moveHeaderBy(kHeaderStep, kCameraSeconds);
-    backdrop_->runAction(eng::moveBy(kCameraSeconds, kHeaderStep));
-    popupBoard_->runAction(eng::moveBy(kCameraSeconds, kHeaderStep));
+    popup_.backdrop()->runAction(eng::moveBy(kCameraSeconds, kHeaderStep));
+    popup_.board()->runAction(eng::moveBy(kCameraSeconds, kHeaderStep));
     cameraY_ += kLayerStep.y;
     runAction(eng::moveTo(kCameraSeconds, {getPositionX(), cameraY_}));
 }
@@ -395,9 +376,7 @@ void View9B2::lose() {
     unscheduleAllCallbacks();
     playing_ = false;
     gameOver_ = true;
-    backdrop_->runAction(eng::fadeIn(0.5));
-    popupBoard_->runAction(eng::sequence(eng::callFunc([] { playOnce("ZoomOut1.mp3"); }),
-                                         eng::easeBackOut(eng::scaleTo(0.5, 1.f))));
+    popup_.open(ResultPopup::Opening{0.0, 0.5, 0.0, ResultPopup::kZoomOut, false, nullptr});
 }
 
 void View9B2::win() {
@@ -413,26 +392,23 @@ void View9B2::win() {
 }
 
 void View9B2::popupTouched(const eng::Touch& touch) {
-    if (backdrop_->getOpacity() != 255) return;
-    const eng::Vec2 p = popupBoard_->convertToNodeSpace(touch.location);
-    auto hit = [&](const eng::Sprite* button) {
-        return button->getScale() > 0.f && button->getBoundingBox().containsPoint(p);
-    };
-    auto pulse = [](eng::Sprite* button) {
-        playOnce(kButtonSound);
-        button->runAction(frame_fx::pressPulse());
-    };
-    if (hit(popupNext_)) {
-        pulse(popupNext_);
-        backdrop_->setOpacity(254);
-        LEVEL_NO += 1;
-        navigate(Route::LoadingFromActivityNext);
-    } else if (hit(replay_)) {
-        pulse(replay_);
-        backdrop_->setOpacity(254);
-        replayActivity(className());
-    } else if (hit(popupMore_)) {
-        pulse(popupMore_);
-        Kestro::showMoreApps();
+    if (popup_.backdrop()->getOpacity() != 255) return;
+    switch (const ResultPopup::Button b = popup_.hit(touch.location)) {
+        case ResultPopup::Button::Next:
+            popup_.pressFeedback(b);
+            popup_.backdrop()->setOpacity(254);
+            LEVEL_NO += 1;
+            navigate(Route::LoadingFromActivityNext);
+            break;
+        case ResultPopup::Button::Replay:
+            popup_.pressFeedback(b);
+            popup_.backdrop()->setOpacity(254);
+            replayActivity(className());
+            break;
+        case ResultPopup::Button::More:
+            popup_.pressMore();
+            break;
+        case ResultPopup::Button::None:
+            break;
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "activities/frame/activity_frame.h"
+#include "activities/frame/result_popup.h"
 #include "eng/label.h"
 #include "eng/skeleton.h"
 #include "eng/sprite.h"
@@ -63,12 +64,13 @@ public:
     const std::vector<b2Body*>& boardBodies() const { return boards_; }
     eng::Sprite* pot() const { return pot_; }
     eng::SkeletonNode* figure() const { return figure_; }
-    eng::Sprite* backdrop() const { return backdrop_; }
-    eng::Sprite* popupBoard() const { return popupBoard_; }
+    const ResultPopup& popup() const { return popup_; }
+    eng::Sprite* backdrop() const { return popup_.backdrop(); }
+    eng::Sprite* popupBoard() const { return popup_.board(); }
     eng::Label* instruction() const { return instruction_; }
-    eng::Sprite* replayButton() const { return replay_; }
-    eng::Sprite* popupMoreButton() const { return popupMore_; }
-    eng::Sprite* popupNextButton() const { return popupNext_; }
+    eng::Sprite* replayButton() const { return popup_.replayButton(); }
+    eng::Sprite* popupMoreButton() const { return popup_.moreButton(); }
+    eng::Sprite* popupNextButton() const { return popup_.nextButton(); }
     bool contentLocked() const { return locked_; }
     bool gameOver() const { return gameOver_; }
     bool won() const { return won_; }
@@ -106,13 +108,9 @@ private:
 
     eng::SkeletonNode* figure_ = nullptr;
     eng::Sprite* pot_ = nullptr;
-    eng::Sprite* backdrop_ = nullptr;
-    eng::Sprite* popupBoard_ = nullptr;
+    ResultPopup popup_;
     eng::Label* instruction_ = nullptr;
     std::vector<eng::Sprite*> resultPictures_;
-    eng::Sprite* replay_ = nullptr;
-    eng::Sprite* popupMore_ = nullptr;
-    eng::Sprite* popupNext_ = nullptr;
 
     bool locked_ = true;
     bool gameOver_ = false;

@@ -21,7 +21,10 @@ constexpr int kGameBounceTag = 0x6a4d;
 
 void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
 
-// Two small hops in place while the button squashes one way, then the other.
+}  // namespace
+
+namespace frame_fx {
+
 eng::ActionPtr idleBounce(eng::ActionPtr jump) {
     return eng::repeatForever(eng::sequence(
         eng::spawn(std::move(jump), eng::sequence(eng::scaleTo(0.3, 0.9f, 1.0f),
@@ -29,9 +32,7 @@ eng::ActionPtr idleBounce(eng::ActionPtr jump) {
         eng::delay(1.5)));
 }
 
-}  // namespace
-
-namespace frame_fx {
+eng::ActionPtr idleBounce() { return idleBounce(eng::jumpBy(1.0, {0.f, 0.f}, 5.f, 2)); }
 
 eng::ActionPtr pressPulse() {
     return eng::sequence(eng::scaleTo(0.2, 0.7f), eng::easeElasticOut(eng::scaleTo(0.5, 1.0f), 0.3f));
@@ -92,12 +93,12 @@ void ActivityFrame::createHeader() {
     gameHome_ = place(options_.game, {60.f, btn + 850.f}, {60.f, btn + 850.f});
     game_ = Gen.GetSprite(this, 1.0f, "UI_GameBtn.png", gameHome_, kHeaderZ);
 
-    more_->runAction(idleBounce(eng::jumpBy(1.0, {0.f, 0.f}, 5.f, 2)));
+    more_->runAction(frame_fx::idleBounce());
     startGameBounce();
 }
 
 void ActivityFrame::startGameBounce() {
-    eng::Action* bounce = game_->runAction(idleBounce(eng::jumpTo(1.0, gameHome_, 5.f, 2)));
+    eng::Action* bounce = game_->runAction(frame_fx::idleBounce(eng::jumpTo(1.0, gameHome_, 5.f, 2)));
     bounce->setTag(kGameBounceTag);
 }
 

@@ -107,4 +107,8 @@ private:
 namespace frame_fx {
 // Scale to 0.7 in 0.2 s, then back to 1.0 in 0.5 s with an elastic ease-out (period 0.3).
 eng::ActionPtr pressPulse();
+// For ever: two small hops of 1 s (`jump`) while the button squashes one way, then the other,
+// then a 1.5 s pause. Without an argument the hops are a jump by (0, 0), height 5, 2 jumps.
+eng::ActionPtr idleBounce(eng::ActionPtr jump);
+eng::ActionPtr idleBounce();
 }  // namespace frame_fx

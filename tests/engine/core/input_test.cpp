@@ -77,6 +77,42 @@ TEST_F(InputTest, DrawnLastIsAskedFirstIncludingNegativeZ) {
     EXPECT_EQ(log, (std::vector<std::string>{"later:began", "over:began", "parent:began", "under:began"}));
 }
 
+// A screen's listener that goes before its children: asked ahead of its whole subtree (widgets
+// included), and what it does not claim still reaches the children in their usual order.
+TEST_F(InputTest, BeforeChildrenListenerIsAskedAheadOfItsSubtreeOnly) {
+    Node* screen = add(Node::create(), nullptr, 0);
+    TouchListener first = recorder("screen", false, true);
+    first.beforeChildren = true;
+    screen->addTouchListener(first);
+    screen->addTouchListener(recorder("screenAfter", false, false));
+    listening("under", -1, false, false, screen);
+    Node* over = listening("over", 1, false, false, screen);
+    listening("overChild", 0, false, false, over);
+    listening("later", 0, false, false);
+    drv.tap({1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"later:began", "screen:began", "overChild:began", "over:began",
+                                             "screenAfter:began", "under:began"}));
+}
+
+TEST_F(InputTest, BeforeChildrenClaimHidesTheTouchFromAButtonBelowIt) {
+    Node* screen = add(Node::create(), nullptr, 0);
+    bool claim = true;
+    TouchListener first = recorder("screen", false, true);
+    first.beforeChildren = true;
+    first.onBegan = [this, &claim](const Touch&) {
+        log.push_back("screen:began");
+        return claim;
+    };
+    screen->addTouchListener(first);
+    listening("child", 5, true, true, screen);
+    drv.tap({1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"screen:began", "screen:ended"}));
+    log.clear();
+    claim = false;
+    drv.tap({1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"screen:began", "child:began", "child:ended"}));
+}
+
 TEST_F(InputTest, FixedPrioritiesWrapTheSceneListeners) {
     listening("node", 0, false, false);
     const int late = Director::get().addFixedTouchListener(10, recorder("late", false, false));

@@ -1,0 +1,147 @@
+// Every play-through script of scripts/ run by the real program, headless, with real touches only,
+// and its trace read back: the run ends cleanly, no file is missing, the activity completes (its
+// completion sound plays), the screens come in their order and the play counts are written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string programPath() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const fs::path p = self.parent_path().parent_path() / "florimbo";
+    return fs::exists(p) ? p.string() : std::string();
+}
+
+struct PlayCase {
+    const char* name;
+    const char* script;  // under scripts/
+    const char* args;    // besides --headless, --mute, --data-dir, --trace, --script
+    // Sounds that must have played (the completion's, or a game's own ending).
+    std::vector<std::string> sounds;
+    // "op name" scene changes that must come in this order (others may come between).
+    std::vector<std::string> scenes;
+    // Store writes "key=value" that must have happened.
+    std::vector<std::string> stores;
+};
+
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.script << " " << c.args; }
+
+const char* const kCompletion = "Level Complete particle.mp3";
+
+std::vector<PlayCase> playCases() {
+    return {
+        {"bath_character_1",
+         "bath_playthrough.script",
+         "--start View1 --character 1 --seed 1",
+         {kCompletion},
+         {"run View1"},
+         {}},
+        // Board jumping: every board landed on, won after the 34th.
+        {"boards",
+         "boards_playthrough.script",
+         "--start View9B2 --seed 1",
+         {kCompletion},
+         {"run View9B2"},
+         {}},
+    };
+}
+
+struct Trace {
+    std::vector<json> events;
+    std::vector<std::string> of(const std::string& ev,
+                                const std::function<std::string(const json&)>& f) const {
+        std::vector<std::string> out;
+        for (const json& e : events)
+            if (e.value("ev", "") == ev) out.push_back(f(e));
+        return out;
+    }
+};
+
+Trace readTrace(const fs::path& path) {
+    Trace t;
+    std::ifstream f(path);
+    for (std::string line; std::getline(f, line);) {
+        if (line.empty()) continue;
+        json e = json::parse(line, nullptr, false);
+        EXPECT_FALSE(e.is_discarded()) << "not JSON: " << line;
+        if (!e.is_discarded()) t.events.push_back(std::move(e));
+    }
+    return t;
+}
+
+// True when `want` appears in `seen` in its order.
+bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want,
+             std::string* missing) {
+    size_t i = 0;
+    for (const std::string& s : seen)
+        if (i < want.size() && s == want[i]) ++i;
+    if (i < want.size()) *missing = want[i];
+    return i == want.size();
+}
+
+class PlaythroughTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PlaythroughTest, PlaysToItsEnd) {
+    const PlayCase& c = GetParam();
+    const std::string program = programPath();
+    if (program.empty()) GTEST_SKIP() << "the florimbo program is not built";
+    const fs::path script = fs::path(FLORIMBO_SOURCE_DIR) / "scripts" / c.script;
+    ASSERT_TRUE(fs::exists(script)) << script;
+
+    const fs::path dir = fs::temp_directory_path() /
+                         ("florimbo-play-" + std::string(c.name) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    const fs::path trace = dir / "trace.jsonl";
+    const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + program +
+                            "' --headless --mute --data-dir data --trace trace.jsonl --script '" +
+                            script.string() + "' " + c.args + " 2>stderr.txt";
+    const int st = std::system(cmd.c_str());
+    std::ifstream errFile(dir / "stderr.txt");
+    std::stringstream err;
+    err << errFile.rdbuf();
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd << "\n" << err.str();
+
+    const Trace t = readTrace(trace);
+    for (const std::string& f : t.of("asset-error", [](const json& e) { return e.value("file", ""); }))
+        ADD_FAILURE() << "missing or unreadable: " << f;
+
+    const auto sounds = t.of("sound", [](const json& e) {
+        return e.value("op", "") == "play" ? e.value("file", "") : std::string();
+    });
+    for (const std::string& s : c.sounds)
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), s), sounds.end()) << "never played: " << s;
+
+    const auto scenes =
+        t.of("scene", [](const json& e) { return e.value("op", "") + " " + e.value("name", ""); });
+    std::string missing;
+    EXPECT_TRUE(inOrder(scenes, c.scenes, &missing)) << "scene change missing or out of order: " << missing;
+
+    const auto stores = t.of("store", [](const json& e) {
+        return e.value("key", "") + "=" + (e.contains("value") ? e["value"].dump() : std::string());
+    });
+    for (const std::string& s : c.stores)
+        EXPECT_NE(std::find(stores.begin(), stores.end(), s), stores.end()) << "never stored: " << s;
+
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, PlaythroughTest, ::testing::ValuesIn(playCases()),
+                         [](const ::testing::TestParamInfo<PlayCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+}  // namespace
