@@ -1740,6 +1740,9 @@ std::map<std::string, Fn> buildArts() {
     };
     m["pigeon"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         int f = e.getInt("f", 1);
+        // The garden mirrors the pigeon while it flies to the right, so it looks left unmirrored.
+        cairo_translate(cr, W, 0);
+        cairo_scale(cr, -1, 1);
         ellipse(cr, W * 0.45, H * 0.6, W * 0.3, H * 0.22);
         fillStroke(cr, hex("cfd8dc"), 3);
         circle(cr, W * 0.72, H * 0.4, W * 0.12);

@@ -27,6 +27,8 @@ public:
     void enableShadow(Color4B c, Vec2 offset, int blur);
     void setAlignment(HAlign h);
     const char* className() const override { return "Label"; }
+    const char* dumpType() const override { return "Label"; }
+    void dumpFields(nlohmann::ordered_json& out) const override;  // "text"
 
     Label();
     ~Label() override;

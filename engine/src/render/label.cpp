@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
@@ -337,5 +338,7 @@ void Label::rebuild() {
         px[i] = uint8_t(std::lround(std::clamp(rgba[i], 0.f, 1.f) * 255.f));
     setTexture(make<Texture>("label", W, H, std::move(px)).get());
 }
+
+void Label::dumpFields(nlohmann::ordered_json& out) const { out["text"] = text_; }
 
 }  // namespace eng
