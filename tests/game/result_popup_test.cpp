@@ -1,12 +1,13 @@
 // The arcade games' result popup on a bare activity: what the build makes, the opening's timing,
 // the hit test in the board's own space (the activity layer is squeezed by the compensation) and
 // the feedback of a press.
+#include "activities/frame/result_popup.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "activities/frame/activity_frame.h"
-#include "activities/frame/result_popup.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"

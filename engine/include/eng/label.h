@@ -33,6 +33,10 @@ public:
     Label();
     ~Label() override;
 
+    // Closes the fonts kept open for labels; the next label opens its font file again (for a pack
+    // whose files have changed, as in tests of damaged packs). Labels already made keep their text.
+    static void releaseFonts();
+
 private:
     static Ref<Label> build(std::string_view text, std::string_view font, bool systemFont, float size,
                             Size dimensions, HAlign h, VAlign v);

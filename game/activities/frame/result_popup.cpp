@@ -37,10 +37,14 @@ ResultPopup ResultPopup::build(eng::Node* layer, const Options& options) {
 
 eng::Sprite* ResultPopup::button(Button b) const {
     switch (b) {
-        case Button::Replay: return replay_;
-        case Button::More: return more_;
-        case Button::Next: return next_;
-        case Button::None: break;
+        case Button::Replay:
+            return replay_;
+        case Button::More:
+            return more_;
+        case Button::Next:
+            return next_;
+        case Button::None:
+            break;
     }
     return nullptr;
 }
@@ -98,10 +102,11 @@ void ResultPopup::open(Opening opening) const {
     eng::Sprite* board = board_;
     const bool ready = opening.readyAtEnd;
     auto then = std::move(opening.then);
-    board_->runAction(eng::sequence(grow(opening.boardWait, opening.sound), eng::callFunc([board, ready, then] {
-                                        if (ready) board->setOpacity(255);
-                                        if (then) then();
-                                    })));
+    board_->runAction(
+        eng::sequence(grow(opening.boardWait, opening.sound), eng::callFunc([board, ready, then] {
+                          if (ready) board->setOpacity(255);
+                          if (then) then();
+                      })));
 }
 
 ResultPopup::Button ResultPopup::hit(eng::Vec2 worldPoint) const {
