@@ -611,7 +611,8 @@ TEST_P(MonkeyJitter, BathStillCompletesOnceTheRealMovesGoOn) {
     note("tap Next");
     driver->tap(centreOf(b->nextButton()));
     EXPECT_EQ(LEVEL_NO, level + 1) << where();
-    check(allowed);
+    // Next leaves the bath for the loading screen.
+    check({"View1", "LoadingScreen"});
     RecordProperty("drops", drops);
 }
 
