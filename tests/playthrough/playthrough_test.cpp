@@ -115,6 +115,18 @@ std::vector<PlayCase> playCases() {
          {"V5FluteSnd.mp3", kCompletion},
          {"run View5"},
          {}},
+        {"puzzle_five_boards",
+         "puzzle_playthrough.script",
+         "--start View6 --seed 7",
+         {"V6BlockRotate.mp3", "ZoomOut1.mp3", kCompletion},
+         {"run View6"},
+         {}},
+        {"pots_lost_then_won",
+         "pots_playthrough.script",
+         "--start View7 --seed 7",
+         {"V7PotBreakSnd.mp3", "Other button.mp3", kCompletion},
+         {"run View7"},
+         {}},
         // A fall into the first gap, Replay, then every vine to the friend.
         {"vines_lost_then_won",
          "vines_playthrough.script",
@@ -137,6 +149,13 @@ std::vector<PlayCase> playCases() {
          {},
          {"run LoadingScreen", "replace View2"},
          {"LevelPlay1=1"}},
+        // Board jumping: every board landed on, won after the 34th.
+        {"boards",
+         "boards_playthrough.script",
+         "--start View9B2 --seed 1",
+         {kCompletion},
+         {"run View9B2"},
+         {}},
     };
 }
 
