@@ -27,6 +27,7 @@
 #include "menus/popup_level_screen.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
+#include "shell/scene_flow.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
 
@@ -207,14 +208,20 @@ protected:
         const bool ended = eng::Director::get().hasEnded();
         if (!ended) {
             EXPECT_TRUE(allowed.count(name) == 1) << "running scene '" << name << "'\n" << where();
-            // Only Back on the character choice leaves a scene below: the choice itself, paused.
+            // Only a push leaves a scene below: the character choice under the title its Back
+            // pushed, and an activity under a popup (and under what replaced that popup).
             const auto& stack = eng::Director::get().sceneStack();
-            for (size_t i = 0; i + 1 < stack.size(); ++i)
-                EXPECT_STREQ(stack[i]->className(), "CharacterSelection") << "below the top\n" << where();
+            for (size_t i = 0; i + 1 < stack.size(); ++i) {
+                const std::string below = stack[i]->className();
+                EXPECT_TRUE(below == "CharacterSelection" || isActivityScreen(below))
+                    << "below the top: " << below << "\n"
+                    << where();
+            }
         }
         EXPECT_TRUE(MUSIC == 0.0f || MUSIC == 1.0f) << "MUSIC " << MUSIC << "\n" << where();
         EXPECT_LE(eng::Audio::get().playingCount(), kMaxPlayingSounds) << where();
-        if (before.scene == "LevelScreen") {
+        if (before.scene == "LevelScreen" || before.scene == "Ad_Popup" ||
+            before.scene == "PopupLevelScreen") {
             // A level chosen in the list.
             EXPECT_TRUE(LEVEL_NO == before.level || (pressedThisAction && LEVEL_NO >= 1 && LEVEL_NO <= 10))
                 << "LEVEL_NO " << LEVEL_NO << "\n"
@@ -427,8 +434,12 @@ protected:
     }
     std::set<std::string> allowedFor(const MonkeyCase& c) const {
         switch (c.target) {
-            case Target::Bath:
-                return {"View1"};
+            case Target::Bath: {
+                // The header's buttons and Back open the popups, and their lists lead anywhere.
+                std::set<std::string> screens = kRoad;
+                screens.insert({"Ad_Popup", "PopupLevelScreen", "LoadingScreen"});
+                return screens;
+            }
             case Target::Title:
             case Target::StartLoading:
             case Target::Launch: {
