@@ -22,6 +22,7 @@
 #include "eng/director.h"
 #include "eng/random.h"
 #include "menus/character_selection.h"
+#include "menus/level_screen.h"
 #include "menus/loading_screen_start.h"
 #include "menus/main_screen.h"
 #include "shell/game_application.h"
@@ -118,6 +119,11 @@ protected:
         if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
         return dynamic_cast<MainScreen*>(s->getChildren().front().get());
     }
+    LevelScreen* levelList() const {
+        eng::Scene* s = driver->scene();
+        if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
+        return dynamic_cast<LevelScreen*>(s->getChildren().front().get());
+    }
     CharacterSelection* chooser() const {
         eng::Scene* s = driver->scene();
         if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
@@ -146,6 +152,12 @@ protected:
             for (eng::Node* n :
                  {(eng::Node*)c->homeButton(), (eng::Node*)c->moreButton(), (eng::Node*)c->sponsorButton()})
                 pts.push_back(centreOf(n));
+        } else if (LevelScreen* l = levelList()) {
+            // The thumbnails in view.
+            for (int k = 1; k <= kLevelButtonCount; ++k) {
+                const eng::Vec2 p = centreOf(l->thumbnails().button(k));
+                if (l->list()->hitTest(p)) pts.push_back(p);
+            }
         }
         return pts;
     }
