@@ -95,6 +95,19 @@ protected:
         }
         ASSERT_NEAR(screen()->list()->getScrolledPercentVertical(), 100.f, 0.01f);
     }
+    // Moves the list up (positive) or down by a finger that stops before it lifts (no glide), until
+    // the thumbnail's centre is in view.
+    void bringIntoView(int level) {
+        for (int i = 0; i < 12 && !screen()->list()->hitTest(thumbnail(level)); ++i) {
+            const float step = thumbnail(level).y < 300.f ? 200.f : -200.f;
+            driver->press({384, 300});
+            for (int f = 1; f <= 10; ++f) driver->move({384, 300.f + step * float(f) / 10.f});
+            driver->seconds(0.2);
+            driver->release({384, 300.f + step});
+            driver->seconds(0.5);
+        }
+        ASSERT_TRUE(screen()->list()->hitTest(thumbnail(level))) << "level " << level;
+    }
     static int stored(int level) { return eng::Store::get().getInt("LevelPlay" + std::to_string(level), 0); }
 
     StandInScreens standIns;
@@ -215,35 +228,31 @@ TEST_F(LevelScreenTest, KnobHoldsWhileTheListIsPulledPastEitherEnd) {
 }
 
 // A tap counts one play, reloads the count, asks for the ads and opens the level's activity in the
-// next frame with a fade of 0.
+// next frame with a fade of 0; every level, from 1 (View1) to 9 (View9B2) and 10 (View10).
 TEST_F(LevelScreenTest, ATapCountsAPlayAndOpensTheLevelsActivityInTheNextFrame) {
-    const struct {
-        int level;
-        const char* activity;
-        bool atBottom;
-    } cases[] = {{1, "View1", false}, {4, "View4", false}, {9, "View9B2", true}, {10, "View10", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.activity);
+    for (int level = 1; level <= 10; ++level) {
+        const char* activity = kActivities[level - 1];
+        SCOPED_TRACE(activity);
         TearDown();
         SetUp();
-        eng::Store::get().setInt("LevelPlay" + std::to_string(c.level), 4);
+        eng::Store::get().setInt("LevelPlay" + std::to_string(level), 4);
         startOpen();
-        if (c.atBottom) scrollToBottom();
+        bringIntoView(level);
         clearTrace();
-        driver->tap(thumbnail(c.level));
+        driver->tap(thumbnail(level));
         EXPECT_TRUE(screen()->levelChosen());
-        EXPECT_EQ(stored(c.level), 5);
-        EXPECT_EQ(LevelValue[c.level], 5);
-        EXPECT_EQ(LEVEL_NO, c.level);
+        EXPECT_EQ(stored(level), 5);
+        EXPECT_EQ(LevelValue[level], 5);
+        EXPECT_EQ(LEVEL_NO, level);
         EXPECT_EQ(hostMethods(), (std::vector<std::string>{"hideNativeAds", "rectangleBannerHide",
                                                            "interstitialAd", "bannerAdTop"}));
         EXPECT_TRUE(sceneChanges().empty());
         driver->frames(1);
-        EXPECT_EQ(sceneChanges(), std::vector<std::string>{std::string("replace ") + c.activity});
+        EXPECT_EQ(sceneChanges(), std::vector<std::string>{std::string("replace ") + activity});
         EXPECT_DOUBLE_EQ(events("scene")[0].value("fade", -1.0), 0.0);
         // Only that level's count moved.
         for (int k = 1; k <= 10; ++k)
-            if (k != c.level) {
+            if (k != level) {
                 EXPECT_EQ(stored(k), 0) << k;
             }
     }
