@@ -1,14 +1,18 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "device_state.h"
 #include "eng/director.h"
 #include "eng/headless.h"
 #include "eng/log.h"
+#include "eng/scene_dump.h"
 #include "eng/sdl_renderer.h"
 #include "florimbo.h"
 #include "runner.h"
@@ -17,6 +21,20 @@
 namespace app {
 
 namespace {
+
+bool takesInput(ScriptCommand::Kind k) {
+    switch (k) {
+        case ScriptCommand::Tap:
+        case ScriptCommand::Press:
+        case ScriptCommand::Move:
+        case ScriptCommand::Release:
+        case ScriptCommand::Drag:
+        case ScriptCommand::KeyBack:
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream f(path, std::ios::binary);
@@ -27,10 +45,14 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-// Advances whole frames for `seconds`, stopping early when the application ends.
+// Advances the whole frames that `seconds` take, stopping early when the application ends. In the
+// background the seconds pass with no frame at all: the game's clock stands still there, as on a
+// device. Counting frames rather than watching the clock means no wait can spin.
 void runFor(eng::HeadlessDriver& drv, double seconds) {
-    const double until = drv.time() + seconds - 1e-9;
-    while (drv.time() < until && !eng::Director::get().hasEnded()) drv.frames(1);
+    const eng::Director& d = eng::Director::get();
+    if (!d.isAnimating()) return;
+    const double frames = std::min(std::ceil(seconds / eng::HeadlessDriver::kFrame - 1e-6), 1e15);
+    for (double i = 0; i < frames && d.isAnimating() && !d.hasEnded(); ++i) drv.frames(1);
 }
 
 }  // namespace
@@ -68,40 +90,58 @@ int runHeadless(const Options& o) {
         eng::Program* program = launch(o);
         drv.setProgram(program);
         eng::Director& d = eng::Director::get();
+        DeviceState device(program);
         for (const ScriptCommand& c : script) {
             if (d.hasEnded()) break;
+            if (device.inBackground() && takesInput(c.kind)) {
+                eng::logf(eng::LogPriority::Warn, "florimbo",
+                          "script line %d: no input reaches the game in the background; line ignored",
+                          c.line);
+                continue;
+            }
             switch (c.kind) {
                 case ScriptCommand::Wait:
                     runFor(drv, c.seconds);
                     break;
                 case ScriptCommand::Tap:
                     drv.tap(c.p);
+                    device.touchEnded();
                     break;
                 case ScriptCommand::Press:
                     drv.press(c.p);
+                    device.touchBegan();
                     break;
                 case ScriptCommand::Move:
                     drv.move(c.p);
                     break;
                 case ScriptCommand::Release:
                     drv.release(c.p);
+                    device.touchEnded();
                     break;
                 case ScriptCommand::Drag:
                     drv.drag(c.p, c.q, c.seconds);
+                    device.touchEnded();
                     break;
                 case ScriptCommand::KeyBack:
                     drv.keyBack();
                     break;
                 case ScriptCommand::Background:
-                    drv.background();
+                    if (!device.background())
+                        eng::logf(eng::LogPriority::Warn, "florimbo",
+                                  "script line %d: already in the background; line ignored", c.line);
                     break;
                 case ScriptCommand::Foreground:
-                    drv.foreground();
+                    if (!device.foreground())
+                        eng::logf(eng::LogPriority::Warn, "florimbo",
+                                  "script line %d: not in the background; line ignored", c.line);
                     break;
                 case ScriptCommand::Screenshot:
                     if (!screenshot(c.file))
                         eng::logf(eng::LogPriority::Error, "florimbo", "script line %d: screenshot %s failed",
                                   c.line, c.file.c_str());
+                    break;
+                case ScriptCommand::Dump:
+                    eng::writeSceneDump(c.file);  // logs when it cannot
                     break;
             }
         }
@@ -118,6 +158,7 @@ int runHeadless(const Options& o) {
                 std::this_thread::sleep_until(next);
             }
         }
+        if (o.dump) eng::writeSceneDump(*o.dump);
         if (d.hasEnded()) {
             eng::log(eng::LogPriority::Info, "florimbo", "the application ended");
             reportEnd();

@@ -49,9 +49,10 @@ const char* usageText() {
            "  --size WxH              surface pixels (default 768x1024; the window fits the screen)\n"
            "  --landscape             a 1024x768 surface\n"
            "  --script FILE           headless commands, one a line (wait, tap, press, move, release,\n"
-           "                          drag, key back, background, foreground, screenshot)\n"
+           "                          drag, key back, background, foreground, screenshot, dump)\n"
            "  --seconds S             run S seconds of virtual time (after the script)\n"
            "  --trace FILE            JSON-lines trace of scene changes, sounds, host calls, store writes\n"
+           "  --dump FILE.json        the scene stack as JSON at the end of the run\n"
            "  --start NAME            first screen by class name; 'demo' runs the engine demo scene\n"
            "                          and a gallery of the asset folder's skeletons and particles\n"
            "  --character N           chosen character (1..3) before the first scene\n"
@@ -62,7 +63,8 @@ const char* usageText() {
            "                          ../share/florimbo/assets from its folder when installed)\n"
            "  --mute                  no sound output\n"
            "  --platform android|desktop   the platform the engine reports (default android)\n"
-           "  --ad-interstitial-after S    desktop ad stand-in: interstitial closes after S seconds\n"
+           "  --ad-interstitial-after S    desktop ad stand-in: an interstitial is ready S seconds\n"
+           "                          of game time after start (default 3); negative: never\n"
            "  --ad-icon yes|no        desktop ad stand-in: whether the icon ad loads\n"
            "  --ad-banner-height PX   desktop ad stand-in: banner height in pixels\n"
            "  --ad-overlay            draw the ad stand-ins' rectangles\n";
@@ -105,6 +107,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--trace") {
             if (!value(v)) return false;
             o.trace = std::string(v);
+        } else if (a == "--dump") {
+            if (!value(v)) return false;
+            o.dump = std::string(v);
         } else if (a == "--seconds") {
             if (!value(v)) return false;
             double s;
@@ -142,8 +147,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--ad-interstitial-after") {
             if (!value(v)) return false;
             double s;
-            if (!toDouble(v, s) || s < 0) return bad(v);
-            o.adInterstitialAfter = s;
+            if (!toDouble(v, s)) return bad(v);
+            o.adInterstitialAfter = s;  // negative: never ready
         } else if (a == "--ad-icon") {
             if (!value(v)) return false;
             if (v == "yes")

@@ -15,6 +15,7 @@ struct Options {
     bool sizeGiven = false;
     std::optional<std::string> script;
     std::optional<std::string> trace;
+    std::optional<std::string> dump;  // the scene stack at the end of the run
     std::optional<double> seconds;
     std::string start;  // screen class name, "demo" for the engine demo, empty for the normal start
     int character = 0;
@@ -25,7 +26,7 @@ struct Options {
     bool mute = false;
     eng::Platform platform = eng::Platform::Android;
     // Desktop stand-ins for the ad network.
-    double adInterstitialAfter = 3.0;
+    double adInterstitialAfter = 3.0;  // negative: never ready
     bool adIcon = true;
     int adBannerHeight = 0;
     bool adOverlay = false;

@@ -72,6 +72,10 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             if (w.size() != 2) return fail("expected 'screenshot FILE.png'");
             c.kind = ScriptCommand::Screenshot;
             c.file = w[1];
+        } else if (cmd == "dump") {
+            if (w.size() != 2) return fail("expected 'dump FILE.json'");
+            c.kind = ScriptCommand::Dump;
+            c.file = w[1];
         } else {
             return fail("unknown command '" + cmd + "'");
         }

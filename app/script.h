@@ -9,12 +9,12 @@
 namespace app {
 
 struct ScriptCommand {
-    enum Kind { Wait, Tap, Press, Move, Release, Drag, KeyBack, Background, Foreground, Screenshot };
+    enum Kind { Wait, Tap, Press, Move, Release, Drag, KeyBack, Background, Foreground, Screenshot, Dump };
     Kind kind = Wait;
     int line = 0;
     double seconds = 0;  // wait, drag
     eng::Vec2 p, q;      // points in design coordinates (drag: from p to q)
-    std::string file;    // screenshot
+    std::string file;    // screenshot, dump
 };
 
 // Parses the whole text; on the first bad line answers false with "line N: ..." in `error`.

@@ -7,6 +7,7 @@
 #include "eng/director.h"
 #include "eng/input.h"
 #include "eng/log.h"
+#include "eng/scene_dump.h"
 #include "eng/sdl_renderer.h"
 #include "florimbo.h"
 #include "runner.h"
@@ -155,6 +156,7 @@ int runWindow(const Options& o) {
             if (background || spent < interval * 0.5)
                 SDL_Delay(Uint32(std::max(0.0, (interval - spent) * 1000.0)));
         }
+        if (o.dump) eng::writeSceneDump(*o.dump);
         if (d.hasEnded()) reportEnd();
         florimbo::destroyApplication();
         d.setRenderer(nullptr);

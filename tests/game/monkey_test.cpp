@@ -36,19 +36,13 @@ constexpr double kFrame = 1.0 / 60.0;
 // A generous ceiling: the music, a loop, a few effects and a celebration at most.
 constexpr int kMaxPlayingSounds = 16;
 const std::set<std::string> kScreens = {"LoadingScreenStart", "MainScreen", "View1"};
-// Where Play leads by taps alone: the character choice, the level list and the activities.
-const std::set<std::string> kRoad = {"CharacterSelection",
-                                     "LevelScreen",
-                                     "View1",
-                                     "View2",
-                                     "View3",
-                                     "View4",
-                                     "View5",
-                                     "View6",
-                                     "View7",
-                                     "View8",
-                                     "View9B2",
-                                     "View10"};
+// Where Play leads by taps alone: the character choice, the level list, the activities and the
+// loading screen between them.
+// clang-format off
+const std::set<std::string> kRoad = {"CharacterSelection", "LevelScreen", "LoadingScreen",
+                                     "View1", "View2", "View3", "View4", "View5",
+                                     "View6", "View7", "View8", "View9B2", "View10"};
+// clang-format on
 
 enum class Target { Bath, Title, StartLoading, Launch };
 
@@ -623,7 +617,8 @@ TEST_P(MonkeyJitter, BathStillCompletesOnceTheRealMovesGoOn) {
     note("tap Next");
     driver->tap(centreOf(b->nextButton()));
     EXPECT_EQ(LEVEL_NO, level + 1) << where();
-    check(allowed);
+    // Next leaves the bath for the loading screen.
+    check({"View1", "LoadingScreen"});
     RecordProperty("drops", drops);
 }
 

@@ -12,6 +12,7 @@
 #include "menus/main_screen.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
+#include "shell/screen_registry.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
 
@@ -98,6 +99,44 @@ TEST_F(NormalRoadTest, TapsLeadFromAPlainStartToTheBathWithTheChosenCharacter) {
     ASSERT_TRUE(reach("MainScreen", 1));
     EXPECT_EQ(eng::Director::get().getSceneCount(), 2u);
     EXPECT_EQ(stored(1), 1);
+}
+
+// Every activity that is built opens from the list by a tap on its thumbnail (the list scrolled by
+// the finger where needed); the others leave the list where it is.
+TEST_F(NormalRoadTest, EveryBuiltActivityOpensFromTheLevelListByATap) {
+    const char* const activities[] = {"View1", "View2", "View3", "View4",   "View5",
+                                      "View6", "View7", "View8", "View9B2", "View10"};
+    for (int level = 1; level <= 10; ++level) {
+        const std::string activity = activities[level - 1];
+        SCOPED_TRACE(activity);
+        TearDown();
+        SetUp();
+        RSCENENO = 1 + level % 3;
+        ASSERT_NE(startScreen("LevelScreen"), nullptr);
+        driver->seconds(2.6);
+        LevelScreen* list = top<LevelScreen>();
+        auto centre = [&] { return centreOf(list->thumbnails().button(level)); };
+        // Up by the finger, which stops before it lifts, until the thumbnail is in view.
+        for (int i = 0; i < 12 && !list->list()->hitTest(centre()); ++i) {
+            driver->press({384, 200});
+            for (int f = 1; f <= 10; ++f) driver->move({384, 200.f + 20.f * float(f)});
+            driver->seconds(0.2);
+            driver->release({384, 400});
+            driver->seconds(0.5);
+        }
+        ASSERT_TRUE(list->list()->hitTest(centre()));
+        driver->tap(centre());
+        if (!hasScreen(activity)) {
+            driver->frames(2);
+            EXPECT_EQ(driver->sceneName(), "LevelScreen");
+            continue;
+        }
+        ASSERT_TRUE(reach(activity, 1)) << driver->sceneName();
+        EXPECT_EQ(LEVEL_NO, level);
+        EXPECT_EQ(stored(level), 1);
+        driver->seconds(1.0);  // it runs
+        EXPECT_EQ(driver->sceneName(), activity);
+    }
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ public:
     // Forgets which names were reported, so a new run reports them again (the headless driver
     // calls it when it starts).
     static void forgetReported();
+    // Called with every name resolved inside the folder (what a screen reads, for tools and tests);
+    // null switches it off.
+    using ResolveObserver = void (*)(std::string_view name);
+    static void setResolveObserver(ResolveObserver fn);
 };
 
 }  // namespace eng

@@ -27,9 +27,15 @@ public:
     void enableShadow(Color4B c, Vec2 offset, int blur);
     void setAlignment(HAlign h);
     const char* className() const override { return "Label"; }
+    const char* dumpType() const override { return "Label"; }
+    void dumpFields(nlohmann::ordered_json& out) const override;  // "text"
 
     Label();
     ~Label() override;
+
+    // Closes the fonts kept open for labels; the next label opens its font file again (for a pack
+    // whose files have changed, as in tests of damaged packs). Labels already made keep their text.
+    static void releaseFonts();
 
 private:
     static Ref<Label> build(std::string_view text, std::string_view font, bool systemFont, float size,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,14 @@ public:
     virtual const char* className() const { return "Node"; }
     // The image file a node shows (sprites override it); empty for nodes without an image.
     virtual std::string_view imageFileName() const { return {}; }
+
+    // ---- scene dumps (eng/scene_dump.h) ----
+    // The engine type a node is, for dumps: "Node", "Sprite", ... Game classes inherit it, so a
+    // screen stays a "Layer" there while its className() names the screen.
+    virtual const char* dumpType() const { return "Node"; }
+    // Adds the type's own fields to the node's dump entry (the common ones are already there).
+    // Must not change the node.
+    virtual void dumpFields(nlohmann::ordered_json& out) const;
 
     // Called when the node joins or leaves a scene on the stack (recursively).
     virtual void onEnter();

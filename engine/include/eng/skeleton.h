@@ -54,6 +54,9 @@ public:
     void draw(Renderer& r, const Affine& world) override;
     void onEnter() override;
     const char* className() const override { return "SkeletonNode"; }
+    const char* dumpType() const override { return "Skeleton"; }
+    // "skeleton", "animations" (by track, "" for an empty one), "slots" (name: colour alpha).
+    void dumpFields(nlohmann::ordered_json& out) const override;
 
     struct Impl;
 

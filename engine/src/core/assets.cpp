@@ -22,7 +22,14 @@ std::set<std::string, std::less<>>& reported() {
     return s;
 }
 
+Assets::ResolveObserver& observer() {
+    static Assets::ResolveObserver fn = nullptr;
+    return fn;
+}
+
 }  // namespace
+
+void Assets::setResolveObserver(ResolveObserver fn) { observer() = fn; }
 
 void Assets::setRoot(std::string dir) { rootDir() = std::move(dir); }
 
@@ -39,6 +46,7 @@ std::optional<std::string> Assets::resolve(std::string_view name) {
         if (name.substr(start, end - start) == "..") return std::nullopt;
         start = end + 1;
     }
+    if (ResolveObserver fn = observer()) fn(name);
     const std::string& r = rootDir();
     if (r.empty()) return std::string(name);
     std::string full = r;

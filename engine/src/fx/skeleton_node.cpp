@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <nlohmann/json.hpp>
 
 #include "eng/assets.h"
 #include "eng/log.h"
 #include "eng/renderer.h"
+#include "eng/scene_dump.h"
 #include "eng/skeleton.h"
 #include "eng/texture.h"
 #include "fx/atlas.h"
@@ -74,6 +76,7 @@ struct SlotState {
 
 struct SkeletonNode::Impl {
     bool loaded = false;
+    std::string jsonFile;  // as asked for, also when it did not load
     fx::SkeletonData data;
     std::vector<Ref<Texture>> pages;
     std::vector<Size> pageSizes;
@@ -213,7 +216,11 @@ Track* SkeletonNode::Impl::track(int index, bool create) {
 Ref<SkeletonNode> SkeletonNode::create(std::string_view jsonFile, std::string_view atlasFile, float scale) {
     auto atlasBytes = Assets::read(atlasFile, kMaxAtlasBytes);
     auto jsonBytes = Assets::read(jsonFile, kMaxSkeletonBytes);
-    if (!atlasBytes || !jsonBytes) return make<SkeletonNode>();  // read() has logged and traced it
+    if (!atlasBytes || !jsonBytes) {  // read() has logged and traced it
+        Ref<SkeletonNode> empty = make<SkeletonNode>();
+        empty->impl_->jsonFile = std::string(jsonFile);
+        return empty;
+    }
     return createFromData(
         std::string_view(reinterpret_cast<const char*>(jsonBytes->data()), jsonBytes->size()),
         std::string_view(reinterpret_cast<const char*>(atlasBytes->data()), atlasBytes->size()), jsonFile,
@@ -225,6 +232,7 @@ Ref<SkeletonNode> SkeletonNode::createFromData(std::string_view jsonText, std::s
                                                float scale) {
     Ref<SkeletonNode> node = make<SkeletonNode>();
     Impl& im = *node->impl_;
+    im.jsonFile = std::string(jsonFile);
     std::string why;
     auto atlas = fx::parseAtlas(reinterpret_cast<const uint8_t*>(atlasText.data()), atlasText.size(), why);
     if (!atlas) {
@@ -442,6 +450,20 @@ void SkeletonNode::draw(Renderer& r, const Affine& world) {
         for (int i = 0; i < 4; ++i) v[i] = {m.apply(q.corner[i]), col, q.uv[i]};
         r.drawQuad(tex, v);
     }
+}
+
+void SkeletonNode::dumpFields(nlohmann::ordered_json& out) const {
+    const Impl& im = *impl_;
+    std::string_view name = im.jsonFile;
+    if (name.ends_with(".json")) name.remove_suffix(5);
+    out["skeleton"] = name;
+    nlohmann::ordered_json tracks = nlohmann::ordered_json::array();
+    for (size_t t = 0; t < im.tracks.size(); ++t) tracks.push_back(currentAnimation(int(t)));
+    out["animations"] = std::move(tracks);
+    nlohmann::ordered_json slots = nlohmann::ordered_json::object();
+    for (size_t i = 0; i < im.data.slots.size() && i < im.slots.size(); ++i)
+        slots[im.data.slots[i].name] = dumpNumber(im.slots[i].color.a);
+    out["slots"] = std::move(slots);
 }
 
 }  // namespace eng

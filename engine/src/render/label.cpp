@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
@@ -45,6 +46,16 @@ TTF_Font* openFont(const std::string& path, int pt) {
     if (f) m.emplace(key, f);
     return f;
 }
+
+}  // namespace
+
+void Label::releaseFonts() {
+    for (auto& [key, font] : fonts())
+        if (TTF_WasInit()) TTF_CloseFont(font);
+    fonts().clear();
+}
+
+namespace {
 
 // A named system font: the DejaVu family by style words in the name, DejaVu Sans otherwise.
 std::string systemFontPath(std::string_view name) {
@@ -239,18 +250,27 @@ void Label::setAlignment(HAlign h) {
 void Label::rebuild() {
     const int pt = std::isfinite(size_) ? std::clamp(int(std::lround(size_)), 1, 512) : 12;
     std::string path;
+    bool fromAssets = false;
     if (systemFont_) {
         // A font file of that name in the assets wins over the system's.
-        if (Assets::exists(font_)) path = Assets::resolve(font_).value_or("");
+        if (Assets::exists(font_)) {
+            path = Assets::resolve(font_).value_or("");
+            fromAssets = !path.empty();
+        }
         if (path.empty()) path = systemFontPath(font_);
     } else if (auto p = Assets::resolve(font_); p && fileReadable(*p)) {
         path = *p;
+        fromAssets = true;
     } else {
         Assets::reportError(font_, "font not found; using the default font");
     }
     TTF_Font* f = path.empty() ? nullptr : openFont(path, pt);
     if (!f) {
-        if (!path.empty())
+        // A broken font file of the pack is an asset error like a missing one.
+        if (fromAssets)
+            Assets::reportError(
+                font_, std::string("unusable font (") + TTF_GetError() + "); using the default font");
+        else if (!path.empty())
             logf(LogPriority::Warn, kEngineTag, "font %s unusable (%s); using the default font", path.c_str(),
                  TTF_GetError());
         f = openFont(kDefaultFont, pt);
@@ -337,5 +357,7 @@ void Label::rebuild() {
         px[i] = uint8_t(std::lround(std::clamp(rgba[i], 0.f, 1.f) * 255.f));
     setTexture(make<Texture>("label", W, H, std::move(px)).get());
 }
+
+void Label::dumpFields(nlohmann::ordered_json& out) const { out["text"] = text_; }
 
 }  // namespace eng

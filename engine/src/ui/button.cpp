@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "eng/widgets.h"
 
 namespace eng {
@@ -90,5 +92,7 @@ void Button::cancelTouch() {
     refreshImage();
     Widget::cancelTouch();
 }
+
+void Button::dumpFields(nlohmann::ordered_json& out) const { out["image"] = imageFileName(); }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "eng/log.h"
 #include "eng/widgets.h"
@@ -98,6 +99,11 @@ void PageView::releaseDrag() {
         target = current_ - 1;
     }
     scrollToPage(target, kTurnSeconds);
+}
+
+void PageView::dumpFields(nlohmann::ordered_json& out) const {
+    ScrollList::dumpFields(out);
+    out["page"] = current_;
 }
 
 }  // namespace eng
