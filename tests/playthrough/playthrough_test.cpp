@@ -149,6 +149,13 @@ std::vector<PlayCase> playCases() {
          {},
          {"run LoadingScreen", "replace View2"},
          {"LevelPlay1=1"}},
+        // Board jumping: every board landed on, won after the 34th.
+        {"boards",
+         "boards_playthrough.script",
+         "--start View9B2 --seed 1",
+         {kCompletion},
+         {"run View9B2"},
+         {}},
         {"normal_road",
          "normal_road.script",
          "--seed 1",
