@@ -156,6 +156,13 @@ std::vector<PlayCase> playCases() {
          {kCompletion},
          {"run View9B2"},
          {}},
+        {"normal_road",
+         "normal_road.script",
+         "--seed 1",
+         {"BGMusic.mp3"},
+         {"run LoadingScreenStart", "replace MainScreen", "replace CharacterSelection", "replace LevelScreen",
+          "replace View1"},
+         {"LevelPlay1=1"}},
     };
 }
 
