@@ -49,11 +49,13 @@ bool readFile(const std::string& path, std::string& out) {
 
 // Advances the whole frames that `seconds` take, stopping early when the application ends. In the
 // background the seconds pass with no frame at all: the game's clock stands still there, as on a
-// device. Counting frames rather than watching the clock means no wait can spin.
+// device. Counting frames rather than watching the clock means no wait can spin. A wait a hair
+// (a thousandth of a frame) over whole frames is those frames, so waits written with six
+// decimals, as recordings are, replay exactly.
 void runFor(eng::HeadlessDriver& drv, double seconds) {
     const eng::Director& d = eng::Director::get();
     if (!d.isAnimating()) return;
-    const double frames = std::min(std::ceil(seconds / eng::HeadlessDriver::kFrame - 1e-6), 1e15);
+    const double frames = std::min(std::ceil(seconds / eng::HeadlessDriver::kFrame - 1e-3), 1e15);
     for (double i = 0; i < frames && d.isAnimating() && !d.hasEnded(); ++i) drv.frames(1);
 }
 

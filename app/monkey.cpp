@@ -51,7 +51,8 @@ std::string saveFileFault() {
         if (errno == ENOENT) return {};
         return "the save file " + path + " cannot be read (" + std::strerror(errno) + ")";
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
+                                           std::istreambuf_iterator<char>());
     std::string why;
     const auto values = eng::parseSaveFile(bytes, &why);
     if (!values) return "the save file " + path + " does not read back (" + why + ")";
@@ -101,9 +102,11 @@ public:
                 std::fprintf(stderr, "florimbo: cannot write the monkey log %s\n", o_.monkeyLog->c_str());
                 return 2;
             }
-            std::fprintf(log_, "# %g minutes of monkey input, seed %llu\n# replay, from the same save file:\n",
+            std::fprintf(log_,
+                         "# %g minutes of monkey input, seed %llu\n# replay, from the same save file:\n",
                          *o_.monkeyMinutes, static_cast<unsigned long long>(o_.seed.value_or(1)));
-            std::fprintf(log_, "#   florimbo %s --script %s\n", replayOptions(o_).c_str(), o_.monkeyLog->c_str());
+            std::fprintf(log_, "#   florimbo %s --script %s\n", replayOptions(o_).c_str(),
+                         o_.monkeyLog->c_str());
             std::fflush(log_);
         }
         eng::Director& d = eng::Director::get();
@@ -145,7 +148,8 @@ private:
                 return check("the app started again with no screen");
             // Every event ends with a wait in the foreground, which must run frames.
             if (!d.hasEnded() && lastAdvance_ <= 0)
-                return check("the game's clock stood still through a wait in the foreground (the screen froze)");
+                return check(
+                    "the game's clock stood still through a wait in the foreground (the screen froze)");
         }
         return 0;
     }
@@ -199,8 +203,8 @@ private:
     // 0, or 3 after the fault's line when there is one.
     int check(const std::string& fault) {
         if (fault.empty()) return 0;
-        std::fprintf(stderr, "florimbo: monkey: %s (after %lld events, %.2f s of game time)%s%s\n", fault.c_str(),
-                     events_, played_, log_ ? "; replay the log with --script " : "",
+        std::fprintf(stderr, "florimbo: monkey: %s (after %lld events, %.2f s of game time)%s%s\n",
+                     fault.c_str(), events_, played_, log_ ? "; replay the log with --script " : "",
                      log_ ? o_.monkeyLog->c_str() : "");
         note("# fault: " + fault);
         return 3;
@@ -219,9 +223,10 @@ private:
         std::printf(
             "monkey: start=%s seed=%llu result=%s events=%lld launches=%lld game_seconds=%.2f max_nodes=%zu "
             "max_nodes_scene=%s rss_mib_first_minute=%.1f max_rss_mib=%.1f end_rss_mib=%.1f scenes=%s\n",
-            o_.start.empty() ? "-" : o_.start.c_str(), static_cast<unsigned long long>(o_.seed.value_or(1)), result,
-            events_, launches_, played_, maxNodes_, maxNodesScene_.empty() ? "-" : maxNodesScene_.c_str(),
-            firstMinuteRss_, maxRss_, endRss_, names.empty() ? "-" : names.c_str());
+            o_.start.empty() ? "-" : o_.start.c_str(), static_cast<unsigned long long>(o_.seed.value_or(1)),
+            result, events_, launches_, played_, maxNodes_,
+            maxNodesScene_.empty() ? "-" : maxNodesScene_.c_str(), firstMinuteRss_, maxRss_, endRss_,
+            names.empty() ? "-" : names.c_str());
         std::fflush(stdout);
     }
 

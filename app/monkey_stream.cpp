@@ -18,8 +18,8 @@ struct Weighted {
     int weight;
 };
 constexpr Weighted kMix[] = {
-    {Kind::TapNode, 40}, {Kind::TapAnywhere, 8}, {Kind::DoubleTap, 5},  {Kind::Drag, 12},
-    {Kind::Swipe, 8},    {Kind::LongPress, 5},   {Kind::Back, 7},       {Kind::Background, 3},
+    {Kind::TapNode, 40}, {Kind::TapAnywhere, 8}, {Kind::DoubleTap, 5}, {Kind::Drag, 12},
+    {Kind::Swipe, 8},    {Kind::LongPress, 5},   {Kind::Back, 7},      {Kind::Background, 3},
     {Kind::Wait, 11},    {Kind::Relaunch, 1},
 };
 
@@ -43,7 +43,8 @@ void collect(const ordered_json& n, bool isRoot, eng::Size screen, std::vector<e
         const float y0 = std::max(0.f, std::ceil(box[1].get<float>()));
         const float x1 = std::min(screen.width - 1, std::floor(box[2].get<float>()));
         const float y1 = std::min(screen.height - 1, std::floor(box[3].get<float>()));
-        const double share = double(x1 - x0 + 1) * double(y1 - y0 + 1) / (double(screen.width) * screen.height);
+        const double share =
+            double(x1 - x0 + 1) * double(y1 - y0 + 1) / (double(screen.width) * screen.height);
         if (x0 <= x1 && y0 <= y1 && share <= kBackdropShare) out.emplace_back(x0, y0, x1 - x0, y1 - y0);
     }
     if (const auto kids = n.find("children"); kids != n.end() && kids->is_array())
@@ -64,9 +65,7 @@ uint64_t mix(uint64_t seed, std::string_view name) {
 
 MonkeyStream::MonkeyStream(uint64_t seed, std::string_view firstScreen) : gen_(mix(seed, firstScreen)) {}
 
-int MonkeyStream::intIn(int lo, int hi) {
-    return lo + int(gen_() % uint64_t(int64_t(hi) - lo + 1));
-}
+int MonkeyStream::intIn(int lo, int hi) { return lo + int(gen_() % uint64_t(int64_t(hi) - lo + 1)); }
 
 eng::Vec2 MonkeyStream::pointIn(const eng::Rect& r) {
     return {float(intIn(int(r.minX()), int(r.maxX()))), float(intIn(int(r.minY()), int(r.maxY())))};
@@ -94,7 +93,9 @@ std::vector<std::string> MonkeyStream::next(const ordered_json& scene, eng::Size
     const auto root = scene.find("root");
     const std::vector<eng::Rect> boxes = targets(root != scene.end() ? *root : kNothing, screen);
     // A point on a node when there is one, else anywhere.
-    auto onNode = [&] { return boxes.empty() ? anywhere(screen) : pointIn(boxes[intIn(0, int(boxes.size()) - 1)]); };
+    auto onNode = [&] {
+        return boxes.empty() ? anywhere(screen) : pointIn(boxes[intIn(0, int(boxes.size()) - 1)]);
+    };
 
     int total = 0;
     for (const Weighted& w : kMix) total += w.weight;
@@ -124,7 +125,8 @@ std::vector<std::string> MonkeyStream::next(const ordered_json& scene, eng::Size
             break;
         }
         case Kind::Drag:
-            lines.push_back("drag " + point(onNode()) + " " + point(anywhere(screen)) + " " + seconds(15, 150));
+            lines.push_back("drag " + point(onNode()) + " " + point(anywhere(screen)) + " " +
+                            seconds(15, 150));
             break;
         case Kind::Swipe: {
             // Long and quick, mostly along one axis, as page views and lists are flicked.

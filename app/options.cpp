@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +54,8 @@ const char* usageText() {
            "  --seconds S             run S seconds of virtual time (after the script)\n"
            "  --trace FILE            JSON-lines trace of scene changes, sounds, host calls, store writes\n"
            "  --dump FILE.json        the scene stack as JSON at the end of the run\n"
+           "  --record FILE           in the window: write the session as a script for --headless\n"
+           "                          --script FILE (the game runs in fixed 1/60 s frames meanwhile)\n"
            "  --start NAME            first screen by class name; 'demo' runs the engine demo scene\n"
            "                          and a gallery of the asset folder's skeletons and particles\n"
            "  --character N           chosen character (1..3) before the first scene\n"
@@ -76,6 +79,7 @@ const char* usageText() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    o.args.assign(argv + std::min(argc, 1), argv + argc);
     o.assets = defaultAssetFolder();
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -115,6 +119,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--dump") {
             if (!value(v)) return false;
             o.dump = std::string(v);
+        } else if (a == "--record") {
+            if (!value(v)) return false;
+            o.record = std::string(v);
         } else if (a == "--seconds") {
             if (!value(v)) return false;
             double s;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "eng/director.h"
 
@@ -15,7 +16,9 @@ struct Options {
     bool sizeGiven = false;
     std::optional<std::string> script;
     std::optional<std::string> trace;
-    std::optional<std::string> dump;  // the scene stack at the end of the run
+    std::optional<std::string> dump;    // the scene stack at the end of the run
+    std::optional<std::string> record;  // the window session, as a runner script
+    std::vector<std::string> args;      // as given (for the replay line of a recording)
     std::optional<double> seconds;
     std::string start;  // screen class name, "demo" for the engine demo, empty for the normal start
     int character = 0;

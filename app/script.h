@@ -30,6 +30,9 @@ struct ScriptCommand {
     std::string file;    // screenshot, dump
 };
 
+// A number as script lines hold it (finite); false when `s` is not one.
+bool parseNumber(const std::string& s, double& out);
+
 // Parses the whole text; on the first bad line answers false with "line N: ..." in `error`.
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
 

@@ -1306,6 +1306,48 @@ std::map<std::string, Fn> buildArts() {
         int n = e.getInt("n", 1);
         cairo_rectangle(cr, 0, 0, W, H);
         vGradient(cr, 0, H, lighter(variant(n), 0.6), lighter(variant(n), 0.25));
+        // Scenery that the small moving preview in front of the plate needs to read as its game.
+        if (n == 7) {
+            // the pot's hops up the course, as dotted arcs, and the shards of a pot that broke
+            const double hops[][2] = {{145, 275}, {170, 225}, {145, 175}, {120, 125}, {145, 75}};
+            setColor(cr, {1, 1, 1}, 0.75);
+            for (int i = 0; i < 4; ++i) {
+                for (int d = 1; d < 8; ++d) {
+                    double f = d / 8.0;
+                    double x = hops[i][0] + (hops[i + 1][0] - hops[i][0]) * f;
+                    double y = hops[i][1] + (hops[i + 1][1] - hops[i][1]) * f - 20 * 4 * f * (1 - f);
+                    circle(cr, x, y, 2.6);
+                    cairo_fill(cr);
+                }
+            }
+            const double shards[][3] = {{52, 318, 0.3}, {70, 324, -0.6}, {88, 316, 1.2}, {214, 322, 2.2}};
+            for (const auto& sh : shards) {
+                cairo_save(cr);
+                cairo_translate(cr, sh[0], sh[1]);
+                cairo_rotate(cr, sh[2]);
+                cairo_move_to(cr, -9, 5);
+                cairo_line_to(cr, 0, -7);
+                cairo_line_to(cr, 10, 4);
+                cairo_close_path(cr);
+                fillStroke(cr, hex("d2691e"), 2);
+                cairo_restore(cr);
+            }
+        } else if (n == 8) {
+            // three hanging vines where the jumper stops, ending at its hands
+            for (double x : {60.0, 130.0, 200.0}) {
+                const double x0 = x + 1.5, top = 20, bottom = 186;
+                cairo_move_to(cr, x0, top);
+                for (double y = top; y <= bottom; y += 6) cairo_line_to(cr, x0 + 3 * std::sin(y / 14), y);
+                setColor(cr, hex("2e7d32"));
+                cairo_set_line_width(cr, 5);
+                cairo_stroke(cr);
+                for (double y = top + 24; y < bottom - 10; y += 30) {
+                    const double side = std::fmod(y, 60) < 30 ? 1 : -1;
+                    ellipse(cr, x0 + side * 8, y, 8, 4);
+                    fillStroke(cr, hex("66bb6a"), 1.5);
+                }
+            }
+        }
         text(cr, std::to_string(n), W * 0.82, H * 0.8, 60, 60, {1, 1, 1}, true, darker(variant(n), 0.3),
              0.08);
     };

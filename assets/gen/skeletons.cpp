@@ -491,11 +491,11 @@ void childRig(Builder& b, const ChildOpts& o) {
         }
         variants("Bracelet_l_h", "Bracelet", "arm_l", -hx * 0.95, hy + 0.45 * u, 0.85 * u, 0.35 * u, true);
         variants("Bracelet_r_h", "Bracelet", "arm_r", hx * 0.95, hy + 0.45 * u, 0.85 * u, 0.35 * u, true);
+        // the girl's dupatta lies over her shoulders under the necklaces, so both stay in sight
+        if (girl) variants("Dupatta", "Dupatta", "torso", 0, F + 6.0 * u, 3.0 * u, 1.8 * u, true);
         variants("Short_n", "Short_n", "torso", 0, F + 6.45 * u, 1.6 * u, 0.9 * u, true);
         variants("Long_n", "Long_n", "torso", 0, F + 5.9 * u, 2.0 * u, 1.6 * u, false);
-        if (girl) {
-            variants("Dupatta", "Dupatta", "torso", 0, F + 6.0 * u, 3.0 * u, 1.8 * u, true);
-        } else {
+        if (!girl) {
             variants("Dupatta_l", "Dupatta_side", "torso", -1.0 * u, F + 5.6 * u, 0.7 * u, 2.8 * u, false);
             variants("Dupatta_r", "Dupatta_side", "torso", 1.0 * u, F + 5.6 * u, 0.7 * u, 2.8 * u, false);
         }

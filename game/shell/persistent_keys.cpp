@@ -25,7 +25,15 @@ std::string levelPlayKey(int levelNo) {
 
 int levelPlayCount(int levelNo) {
     if (!isLevel(levelNo)) return 0;
-    return eng::Store::get().getInt(levelPlayKey(levelNo), 0);
+    const int stored = eng::Store::get().getInt(levelPlayKey(levelNo), 0);
+    // A count is never negative in play; one read back so from a damaged or edited file counts as
+    // never played, and the next increment writes a sound value over it.
+    if (stored < 0) {
+        eng::logf(eng::LogPriority::Warn, kTag, "stored play count %d of level %d is negative; using 0",
+                  stored, levelNo);
+        return 0;
+    }
+    return stored;
 }
 
 int incrementLevelPlayCount(int levelNo) {
@@ -34,7 +42,7 @@ int incrementLevelPlayCount(int levelNo) {
         return 0;
     }
     const std::string key = levelPlayKey(levelNo);
-    const int current = eng::Store::get().getInt(key, 0);
+    const int current = levelPlayCount(levelNo);
     // A count at the top of the range stays there rather than wrapping negative.
     const int next = current == INT32_MAX ? current : current + 1;
     eng::Store::get().setInt(key, next);

@@ -4,9 +4,9 @@
 inline constexpr int kFirstLevel = 1;
 inline constexpr int kLastLevel = 10;
 
-// "LevelPlay%d": how often level n (1..10) was started; 0 when missing or for another n.
+// "LevelPlay%d": how often level n (1..10) was started; 0 when missing, negative or for another n.
 int levelPlayCount(int levelNo);
-// Reads the stored count and writes it back plus one at once. Levels outside 1..10 have no key:
+// Reads the stored count (as above) and writes it back plus one at once. Levels outside 1..10 have no key:
 // logged and ignored. Returns the new count (0 when ignored).
 int incrementLevelPlayCount(int levelNo);
 // Fills LevelValue[1..10] from the stored counts.

@@ -67,16 +67,17 @@ TEST_F(MonkeyProgram, ItsLogReplaysTheSameRunWithScriptRelaunchesIncluded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
         const std::string common = std::string("--start ") + c.start + " --seed " + c.seed;
-        const apptest::RunResult a =
-            runProgram(common + " --monkey 3 --monkey-log m.script --data-dir a --trace a.jsonl --dump a.json >fig.txt",
-                       dir, 300);
+        const apptest::RunResult a = runProgram(
+            common + " --monkey 3 --monkey-log m.script --data-dir a --trace a.jsonl --dump a.json >fig.txt",
+            dir, 300);
         ASSERT_EQ(a.code, 0) << a.err;
         const std::string out = readText(dir.file("fig.txt"));
         if (c.relaunches) {
             EXPECT_GT(std::stoi("0" + figure(out, "launches")), 1) << out;
         }
         const apptest::RunResult b = runProgram(
-            "--headless " + common + " --script m.script --data-dir b --trace b.jsonl --dump b.json", dir, 300);
+            "--headless " + common + " --script m.script --data-dir b --trace b.jsonl --dump b.json", dir,
+            300);
         ASSERT_EQ(b.code, 0) << b.err;
         EXPECT_EQ(readText(dir.file("a.json")), readText(dir.file("b.json")));
         const auto ta = readLines(dir.file("a.jsonl")), tb = readLines(dir.file("b.jsonl"));
@@ -94,7 +95,8 @@ TEST_F(MonkeyProgram, RelaunchStartsTheFirstScreenAgainAndReadsTheSaveFileAnew) 
     dir.write("data/florimbo.save", "florimbo-save 1\ngarbage\n");
     dir.write("s.txt", "wait 1\nkey back\nwait 1\ntap 10 10\nrelaunch\nwait 0.5\n");
     const apptest::RunResult r = runProgram(
-        "--headless --start MainScreen --data-dir data --trace t.jsonl --dump end.json --script s.txt", dir, 120);
+        "--headless --start MainScreen --data-dir data --trace t.jsonl --dump end.json --script s.txt", dir,
+        120);
     ASSERT_EQ(r.code, 0) << r.err;
     const auto trace = readLines(dir.file("t.jsonl"));
     EXPECT_EQ(apptest::countEvents(trace, "scene", "run"), 2);
@@ -169,8 +171,10 @@ TEST(MonkeyFaults, EachEndsTheRunWithItsMessageAndExitCode3) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         apptest::TempDir dir;
-        std::vector<std::string> args = {"florimbo", "--start", kScreen, "--seed", "5", "--monkey", "2",
-                                         "--data-dir", dir.path(), "--monkey-log", dir.file("m.script")};
+        std::vector<std::string> args = {
+            "florimbo",          "--start", kScreen,      "--seed",   "5",
+            "--monkey",          "2",       "--data-dir", dir.path(), "--monkey-log",
+            dir.file("m.script")};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -181,13 +185,15 @@ TEST(MonkeyFaults, EachEndsTheRunWithItsMessageAndExitCode3) {
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int code = app::runHeadless(o);
-        const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        const std::string out =
+            testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         gMisdeed = nullptr;
         EXPECT_EQ(code, c.code) << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << out;
         if (c.code == 3) {
             EXPECT_NE(out.find("result=fault"), std::string::npos) << out;
-            EXPECT_NE(out.find("replay the log with --script " + dir.file("m.script")), std::string::npos) << out;
+            EXPECT_NE(out.find("replay the log with --script " + dir.file("m.script")), std::string::npos)
+                << out;
             EXPECT_NE(readText(dir.file("m.script")).find("# fault: "), std::string::npos);
         }
     }
@@ -196,8 +202,8 @@ TEST(MonkeyFaults, EachEndsTheRunWithItsMessageAndExitCode3) {
 
 TEST(MonkeyFaults, NoFirstScreenIsExitCode4) {
     apptest::TempDir dir;
-    std::vector<std::string> args = {"florimbo", "--start", "NoSuchScreenAtAll", "--monkey", "1", "--data-dir",
-                                     dir.path()};
+    std::vector<std::string> args = {"florimbo", "--start",    "NoSuchScreenAtAll", "--monkey",
+                                     "1",        "--data-dir", dir.path()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     app::Options o;

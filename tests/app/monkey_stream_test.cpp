@@ -1,6 +1,8 @@
 // The monkey's random input, on hand-made scene dumps: which boxes it aims at, that its lines are
 // valid script lines that leave no finger down and never stay in the background, that taps favour
 // what is on screen, and that it draws nothing from the game's own generator.
+#include "monkey_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "eng/random.h"
-#include "monkey_stream.h"
 #include "script.h"
 
 namespace {
@@ -59,7 +60,8 @@ TEST(MonkeyStream, AimsAtVisibleOpaqueNodesOnScreenAndLeavesBackdropsToRandomPoi
         {"at the hidden position", node({99900, 99900, 100100, 100100}), {}},
         {"a backdrop", node({0, 0, 768, 1024}), {}},
         {"hidden, with a visible child", node({10, 10, 50, 50}, {node({20, 20, 30, 30})}, false), {}},
-        {"transparent, with a visible child", node({10, 10, 50, 50}, {node({20, 20, 30, 30})}, true, 0),
+        {"transparent, with a visible child",
+         node({10, 10, 50, 50}, {node({20, 20, 30, 30})}, true, 0),
          {eng::Rect(20, 20, 10, 10)}},
         {"a point-sized emitter", node({300, 400, 300, 400}), {eng::Rect(300, 400, 0, 0)}},
         {"no box at all", ordered_json::object(), {}},
@@ -73,7 +75,8 @@ TEST(MonkeyStream, AimsAtVisibleOpaqueNodesOnScreenAndLeavesBackdropsToRandomPoi
 }
 
 TEST(MonkeyStream, EveryEventIsValidScriptEndingInTheForegroundWithNoFingerDown) {
-    const ordered_json screen = scene(node({0, 0, 768, 1024}, {node({0, 0, 768, 1024}), node({10, 950, 60, 1000})}));
+    const ordered_json screen =
+        scene(node({0, 0, 768, 1024}, {node({0, 0, 768, 1024}), node({10, 950, 60, 1000})}));
     MonkeyStream stream(7, "View1");
     std::map<ScriptCommand::Kind, int> kinds;
     for (int event = 0; event < 3000; ++event) {
@@ -100,8 +103,9 @@ TEST(MonkeyStream, EveryEventIsValidScriptEndingInTheForegroundWithNoFingerDown)
         EXPECT_GE(cmds.back().seconds, 1.0 / 60.0);
     }
     for (ScriptCommand::Kind k :
-         {ScriptCommand::Tap, ScriptCommand::Drag, ScriptCommand::Press, ScriptCommand::Move, ScriptCommand::Release,
-          ScriptCommand::KeyBack, ScriptCommand::Background, ScriptCommand::Foreground, ScriptCommand::Relaunch}) {
+         {ScriptCommand::Tap, ScriptCommand::Drag, ScriptCommand::Press, ScriptCommand::Move,
+          ScriptCommand::Release, ScriptCommand::KeyBack, ScriptCommand::Background,
+          ScriptCommand::Foreground, ScriptCommand::Relaunch}) {
         EXPECT_GT(kinds[k], 0) << "kind " << int(k) << " never came";
     }
     EXPECT_EQ(kinds[ScriptCommand::Screenshot] + kinds[ScriptCommand::Dump], 0);
@@ -110,7 +114,8 @@ TEST(MonkeyStream, EveryEventIsValidScriptEndingInTheForegroundWithNoFingerDown)
 TEST(MonkeyStream, TapsFavourWhatIsOnScreen) {
     // A button of a third of a percent of the screen: random points would find it about that often.
     const eng::Rect button(10, 950, 50, 50);
-    const ordered_json screen = scene(node({0, 0, 768, 1024}, {node({0, 0, 768, 1024}), node({10, 950, 60, 1000})}));
+    const ordered_json screen =
+        scene(node({0, 0, 768, 1024}, {node({0, 0, 768, 1024}), node({10, 950, 60, 1000})}));
     MonkeyStream stream(3, "MainScreen");
     int taps = 0, onButton = 0;
     for (int event = 0; event < 2000; ++event)

@@ -1,10 +1,11 @@
 // The outfit slot model against the pack's character skeletons: the garment tables, showing and
 // hiding through slot alpha, defaults hidden for good, and complete random outfits.
+#include "activities/care/outfit_slots.h"
+
 #include <set>
 #include <string>
 #include <vector>
 
-#include "activities/care/outfit_slots.h"
 #include "eng/random.h"
 #include "eng/skeleton.h"
 #include "support/game_fixture.h"
@@ -108,7 +109,8 @@ TEST_F(OutfitSlotsTest, WearingCyclesOneVariantOnBothSidesAndHidesTheDefaultsFor
             outfit_slots::wearGarment(skel.get(), g, v);
             for (const std::string& family : familiesOf(g))
                 EXPECT_EQ(shownVariant(skel, family), v) << family << " at " << v;
-            for (const std::string& slot : defaultsOf(g)) EXPECT_FALSE(shown(skel, slot)) << slot << " at " << v;
+            for (const std::string& slot : defaultsOf(g))
+                EXPECT_FALSE(shown(skel, slot)) << slot << " at " << v;
         }
     }
 }

@@ -29,18 +29,25 @@ ResultPopup ResultPopup::build(eng::Node* layer, const Options& options) {
     p.backdrop_->setOpacity(0);
     p.board_ = Gen.GetSprite(layer, 0.0f, kBoardImage, options.at, kZ);
     p.board_->setOpacity(options.boardOpacity);
-    p.replay_ = Gen.GetSprite(p.board_, options.buttonScale, "V7PopRep.png", options.buttons.replay, 0);
-    p.more_ = Gen.GetSprite(p.board_, options.buttonScale, "V7PopMore.png", options.buttons.more, 0);
-    p.next_ = Gen.GetSprite(p.board_, options.buttonScale, "V7PopNext.png", options.buttons.next, 0);
+    p.replay_ =
+        Gen.GetSprite(p.board_, options.buttonScale, "V7PopRep.png", options.buttons.replay, options.buttonZ);
+    p.more_ =
+        Gen.GetSprite(p.board_, options.buttonScale, "V7PopMore.png", options.buttons.more, options.buttonZ);
+    p.next_ =
+        Gen.GetSprite(p.board_, options.buttonScale, "V7PopNext.png", options.buttons.next, options.buttonZ);
     return p;
 }
 
 eng::Sprite* ResultPopup::button(Button b) const {
     switch (b) {
-        case Button::Replay: return replay_;
-        case Button::More: return more_;
-        case Button::Next: return next_;
-        case Button::None: break;
+        case Button::Replay:
+            return replay_;
+        case Button::More:
+            return more_;
+        case Button::Next:
+            return next_;
+        case Button::None:
+            break;
     }
     return nullptr;
 }
@@ -98,10 +105,11 @@ void ResultPopup::open(Opening opening) const {
     eng::Sprite* board = board_;
     const bool ready = opening.readyAtEnd;
     auto then = std::move(opening.then);
-    board_->runAction(eng::sequence(grow(opening.boardWait, opening.sound), eng::callFunc([board, ready, then] {
-                                        if (ready) board->setOpacity(255);
-                                        if (then) then();
-                                    })));
+    board_->runAction(
+        eng::sequence(grow(opening.boardWait, opening.sound), eng::callFunc([board, ready, then] {
+                          if (ready) board->setOpacity(255);
+                          if (then) then();
+                      })));
 }
 
 ResultPopup::Button ResultPopup::hit(eng::Vec2 worldPoint) const {

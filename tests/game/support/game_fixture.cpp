@@ -71,14 +71,15 @@ void GameTest::setSurface(eng::Size pixels) {
 eng::Scene* GameTest::startScreen(std::string_view className, double maxSeconds) {
     eng::Ref<eng::Scene> scene = makeScreen(className);
     if (!scene) return nullptr;
+    // Waits for this very scene: a screen of the same name may already be on top.
+    const eng::Scene* wanted = scene.get();
     eng::Director& director = eng::Director::get();
     if (director.getRunningScene() == nullptr) {
         director.runWithScene(std::move(scene));
     } else {
         director.replaceScene(std::move(scene));
     }
-    const std::string name(className);
-    if (!driver->runUntil([&] { return driver->sceneName() == name; }, maxSeconds)) return nullptr;
+    if (!driver->runUntil([&] { return driver->scene() == wanted; }, maxSeconds)) return nullptr;
     return driver->scene();
 }
 
