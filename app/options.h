@@ -33,6 +33,11 @@ struct Options {
     bool adIcon = true;
     int adBannerHeight = 0;
     bool adOverlay = false;
+    // Random input for that many minutes of game time after the script (always headless).
+    std::optional<double> monkeyMinutes;
+    std::optional<std::string> monkeyLog;  // its events as a script, for --script
+    long long monkeyMaxNodes = 5000;       // nodes on the whole scene stack
+    long long monkeyMaxRssMiB = 2048;      // the process's resident memory
     bool help = false;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "options.h"
 
@@ -18,12 +19,14 @@ namespace app {
 // a message on stderr when the trace file cannot be opened.
 bool setUpServices(const Options& o, bool headless);
 void tearDownServices();
+// Where the save file lives: --data-dir, else the user's data folder.
+std::string dataFolder(const Options& o);
 
 // Runs the first scene: the game's start sequence, or the engine demo with `--start demo` or
 // when the game module offers no program. Answers the program (null for the demo).
 eng::Program* launch(const Options& o);
 
-// Exit codes: 0 done, 2 bad script.
+// Exit codes: 0 done, 2 bad script, 3 the monkey found a fault, 4 the monkey had nothing to run.
 int runHeadless(const Options& o);
 // For tests: called before each frame's events are read (to push synthetic ones), and whether the
 // loop keeps to the clock.

@@ -64,6 +64,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         } else if (cmd == "background" || cmd == "foreground") {
             if (w.size() != 1) return fail("'" + cmd + "' takes no arguments");
             c.kind = cmd == "background" ? ScriptCommand::Background : ScriptCommand::Foreground;
+        } else if (cmd == "relaunch") {
+            if (w.size() != 1) return fail("'relaunch' takes no arguments");
+            c.kind = ScriptCommand::Relaunch;
         } else if (cmd == "screenshot") {
             if (w.size() != 2) return fail("expected 'screenshot FILE.png'");
             c.kind = ScriptCommand::Screenshot;

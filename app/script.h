@@ -9,7 +9,20 @@
 namespace app {
 
 struct ScriptCommand {
-    enum Kind { Wait, Tap, Press, Move, Release, Drag, KeyBack, Background, Foreground, Screenshot, Dump };
+    enum Kind {
+        Wait,
+        Tap,
+        Press,
+        Move,
+        Release,
+        Drag,
+        KeyBack,
+        Background,
+        Foreground,
+        Screenshot,
+        Dump,
+        Relaunch
+    };
     Kind kind = Wait;
     int line = 0;
     double seconds = 0;  // wait, drag
