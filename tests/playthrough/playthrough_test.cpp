@@ -49,6 +49,12 @@ std::vector<PlayCase> playCases() {
          {kCompletion},
          {"run View1"},
          {}},
+        {"bath_character_3",
+         "bath_playthrough.script",
+         "--start View1 --character 3 --seed 3",
+         {kCompletion},
+         {"run View1"},
+         {}},
         {"makeup_character_1",
          "makeup_playthrough.script",
          "--start View2 --character 1 --seed 1",
@@ -109,6 +115,12 @@ std::vector<PlayCase> playCases() {
          {"V5FluteSnd.mp3", kCompletion},
          {"run View5"},
          {}},
+        {"garden_character_2",
+         "garden_playthrough.script",
+         "--start View5 --character 2 --seed 2",
+         {"V5FluteSnd.mp3", kCompletion},
+         {"run View5"},
+         {}},
         {"garden_character_3",
          "garden_playthrough.script",
          "--start View5 --character 3 --seed 3",
@@ -156,6 +168,14 @@ std::vector<PlayCase> playCases() {
          {kCompletion},
          {"run View9B2"},
          {}},
+        // The whole game from a plain start, as far as its screens are built (see the script's
+        // header): the title, the first character, and on from there.
+        {"whole_road",
+         "whole_road.script",
+         "--seed 1",
+         {},
+         {"run LoadingScreenStart", "replace MainScreen", "replace CharacterSelection"},
+         {"FirstTimeRateUs=true"}},
     };
 }
 
