@@ -85,6 +85,7 @@ class Road:
         self.frames = 0  # frames the written script runs
         self.runs = 0
         self.reached = []  # the screens played through, for the header
+        self.tapped = 0  # frames written before the last tap the road made itself
 
     # ---- running the program on what is written so far ----
     def run(self, extra=()):
@@ -132,6 +133,7 @@ class Road:
             self.add(f"# {comment}")
         x, y = centre(node)
         self.add(f"tap {x:.1f} {y:.1f}")
+        self.tapped = self.frames
 
     def wait_for(self, pred, what, step=6, limit=60 * FPS):
         """Waits in steps of `step` frames until pred(dump) holds; answers that dump."""
@@ -148,10 +150,10 @@ class Road:
 
     def until_scene(self, name, limit=40, since=None):
         """Waits until the frame before `name` comes, so what follows is timed as in a run that
-        starts on that screen (a change from frame `since` on that has come already needs no
-        wait). False when it never comes."""
+        starts on that screen. The change is looked for from frame `since` on (by default the
+        road's last tap); one that has come already needs no wait. False when it never comes."""
         r = self.run([wait_line(limit * FPS)])
-        later = [f for f, op, n in r.scenes(r.frames + 1 if since is None else since) if n == name]
+        later = [f for f, op, n in r.scenes(self.tapped if since is None else since) if n == name]
         if not later:
             return False
         self.wait_frames(later[0] - 1 - r.frames)
@@ -244,7 +246,7 @@ def play_activity(road, name, program):
     return r
 
 
-def leave_activity(road, r, start):
+def leave_activity(road, name, r, start):
     """Next, unless the activity's own script already pressed it."""
     if any(n == "LoadingScreen" for _, _, n in r.scenes(start)):
         return
@@ -252,7 +254,7 @@ def leave_activity(road, r, start):
                                     for n in find(d, lambda n: n.get("image") == "UI_Next.png")),
                       "the Next button")
     nxt = [n for n in find(d, lambda n: n.get("image") == "UI_Next.png") if on_screen(n)][0]
-    road.shot("complete")
+    road.shot(f"{name}_complete")
     road.tap(nxt, "Next")
 
 
@@ -307,12 +309,16 @@ def build(road, program, from_bath=False):
     if not road.until_scene("LevelScreen", limit=5):
         return "the level list is not built yet (a character tap leaves the character choice on screen)"
     road.add("# The level list glides to its top end; level 1 once it is open.")
-    # Level 1's thumbnail is the button tagged 1.
-    d = road.wait_for(lambda d: any(n["type"] == "ScrollList" and n["actions"] == 0 for n in find(d, lambda n: True))
-                      and any(n["type"] == "Button" and n["tag"] == 1 and on_screen(n) for n in find(d, lambda n: True)),
+    # The list opens when its background's glide-and-unlock sequence has run out.
+    d = road.wait_for(lambda d: find(d, lambda n: n.get("image") == "LSBG1.png")[0]["actions"] == 0
+                      and find(d, lambda n: n["type"] == "ScrollList")[0]["actions"] == 0,
                       "the level list", step=3)
     road.shot("level_list")
-    road.tap([n for n in find(d, lambda n: n["type"] == "Button" and n["tag"] == 1)][0], "Level 1.")
+    # Level 1's thumbnail is the button tagged 1; tap the part of it inside the list's view.
+    view = find(d, lambda n: n["type"] == "ScrollList")[0]["box"]
+    b = find(d, lambda n: n["type"] == "Button" and n["tag"] == 1)[0]["box"]
+    seen = {"box": [max(view[0], b[0]), max(view[1], b[1]), min(view[2], b[2]), min(view[3], b[3])]}
+    road.tap(seen, "Level 1.")
     return activities(road, program)
 
 
@@ -321,6 +327,10 @@ def activities(road, program):
         if road.lines and not road.until_scene(name, limit=20):
             return f"{name} never came"
         start = road.frames + 1
+        if name == "View9B2":
+            road.add(wait_line(3 * FPS))
+            road.shot("boards")
+            return "the board game has no writer for a road yet"
         r = play_activity(road, name, program)
         if name == "View10":
             if not any(n == "LevelScreen" for _, _, n in r.scenes(start)):
@@ -328,7 +338,7 @@ def activities(road, program):
             road.add(wait_line(FPS))
             road.shot("level_list_again")
             return None
-        leave_activity(road, r, start)
+        leave_activity(road, name, r, start)
         if not road.until_scene("LoadingScreen", limit=5, since=start):
             return f"Next on {name} did not lead to the loading screen"
         road.add(wait_line(3 * FPS))

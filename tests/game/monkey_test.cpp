@@ -22,6 +22,7 @@
 #include "eng/director.h"
 #include "eng/random.h"
 #include "menus/character_selection.h"
+#include "menus/level_screen.h"
 #include "menus/loading_screen_start.h"
 #include "menus/main_screen.h"
 #include "shell/game_application.h"
@@ -35,19 +36,13 @@ constexpr double kFrame = 1.0 / 60.0;
 // A generous ceiling: the music, a loop, a few effects and a celebration at most.
 constexpr int kMaxPlayingSounds = 16;
 const std::set<std::string> kScreens = {"LoadingScreenStart", "MainScreen", "View1"};
-// Where Play leads by taps alone: the character choice, the level list and the activities.
-const std::set<std::string> kRoad = {"CharacterSelection",
-                                     "LevelScreen",
-                                     "View1",
-                                     "View2",
-                                     "View3",
-                                     "View4",
-                                     "View5",
-                                     "View6",
-                                     "View7",
-                                     "View8",
-                                     "View9B2",
-                                     "View10"};
+// Where Play leads by taps alone: the character choice, the level list, the activities and the
+// loading screen between them.
+// clang-format off
+const std::set<std::string> kRoad = {"CharacterSelection", "LevelScreen", "LoadingScreen",
+                                     "View1", "View2", "View3", "View4", "View5",
+                                     "View6", "View7", "View8", "View9B2", "View10"};
+// clang-format on
 
 enum class Target { Bath, Title, StartLoading, Launch };
 
@@ -118,6 +113,11 @@ protected:
         if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
         return dynamic_cast<MainScreen*>(s->getChildren().front().get());
     }
+    LevelScreen* levelList() const {
+        eng::Scene* s = driver->scene();
+        if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
+        return dynamic_cast<LevelScreen*>(s->getChildren().front().get());
+    }
     CharacterSelection* chooser() const {
         eng::Scene* s = driver->scene();
         if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
@@ -146,6 +146,12 @@ protected:
             for (eng::Node* n :
                  {(eng::Node*)c->homeButton(), (eng::Node*)c->moreButton(), (eng::Node*)c->sponsorButton()})
                 pts.push_back(centreOf(n));
+        } else if (LevelScreen* l = levelList()) {
+            // The thumbnails in view.
+            for (int k = 1; k <= kLevelButtonCount; ++k) {
+                const eng::Vec2 p = centreOf(l->thumbnails().button(k));
+                if (l->list()->hitTest(p)) pts.push_back(p);
+            }
         }
         return pts;
     }
