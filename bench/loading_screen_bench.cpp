@@ -193,11 +193,13 @@ void draw(benchmark::State& state, const char* screen) {
 void registerAll() {
     for (const char* s : kScreens) {
         const std::string n(s);
-        benchmark::RegisterBenchmark(("BM_BuildWarm/" + n).c_str(), [s](benchmark::State& st) { build(st, s, false); })
+        benchmark::RegisterBenchmark(("BM_BuildWarm/" + n).c_str(),
+                                     [s](benchmark::State& st) { build(st, s, false); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(40)
             ->Repetitions(5);
-        benchmark::RegisterBenchmark(("BM_BuildCold/" + n).c_str(), [s](benchmark::State& st) { build(st, s, true); })
+        benchmark::RegisterBenchmark(("BM_BuildCold/" + n).c_str(),
+                                     [s](benchmark::State& st) { build(st, s, true); })
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10)
             ->Repetitions(5);
