@@ -63,8 +63,9 @@ TEST_F(ResultPopupTest, BuildPutsBackdropAndBoardAtZFiveWithTheButtonsOnTheBoard
         ResultPopup::Options options;
     };
     const Case cases[] = {
-        {"row, shown, ready board", {ResultPopup::kRow, 1.f, 255, ResultPopup::kCentre}},
-        {"raised More, hidden, guarded board", {ResultPopup::kRaisedMore, 0.f, 254, ResultPopup::kCentre}},
+        {"row, shown, ready board", {ResultPopup::kRow, 1.f, 255, ResultPopup::kCentre, 0}},
+        {"raised More, hidden, guarded board", {ResultPopup::kRaisedMore, 0.f, 254, ResultPopup::kCentre, 0}},
+        {"row over the pictures", {ResultPopup::kRow, 1.f, 255, ResultPopup::kCentre, 1}},
     };
     PopupProbeActivity* a = start();
     ASSERT_NE(a, nullptr);
@@ -97,7 +98,16 @@ TEST_F(ResultPopupTest, BuildPutsBackdropAndBoardAtZFiveWithTheButtonsOnTheBoard
             EXPECT_EQ(p.button(b)->getParent(), p.board());
             EXPECT_EQ(p.button(b)->getPosition(), pos);
             EXPECT_EQ(p.button(b)->getScale(), c.options.buttonScale);
+            EXPECT_EQ(p.button(b)->getLocalZOrder(), c.options.buttonZ);
         }
+        // A picture added afterwards draws over the buttons only when they share its z.
+        eng::Sprite* picture = p.addImage("V7PopAn.png", {201.f, 220.f});
+        const auto& onBoard = p.board()->getChildren();
+        const auto pictureAt =
+            std::find_if(onBoard.begin(), onBoard.end(), [&](const auto& k) { return k.get() == picture; });
+        const auto nextAt = std::find_if(onBoard.begin(), onBoard.end(),
+                                         [&](const auto& k) { return k.get() == p.nextButton(); });
+        EXPECT_EQ(nextAt > pictureAt, c.options.buttonZ > 0);
         EXPECT_EQ(p.button(Button::None), nullptr);
     }
     const ResultPopup none = ResultPopup::build(nullptr, {});

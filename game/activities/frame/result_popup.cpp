@@ -29,9 +29,12 @@ ResultPopup ResultPopup::build(eng::Node* layer, const Options& options) {
     p.backdrop_->setOpacity(0);
     p.board_ = Gen.GetSprite(layer, 0.0f, kBoardImage, options.at, kZ);
     p.board_->setOpacity(options.boardOpacity);
-    p.replay_ = Gen.GetSprite(p.board_, options.buttonScale, "V7PopRep.png", options.buttons.replay, 0);
-    p.more_ = Gen.GetSprite(p.board_, options.buttonScale, "V7PopMore.png", options.buttons.more, 0);
-    p.next_ = Gen.GetSprite(p.board_, options.buttonScale, "V7PopNext.png", options.buttons.next, 0);
+    p.replay_ =
+        Gen.GetSprite(p.board_, options.buttonScale, "V7PopRep.png", options.buttons.replay, options.buttonZ);
+    p.more_ =
+        Gen.GetSprite(p.board_, options.buttonScale, "V7PopMore.png", options.buttons.more, options.buttonZ);
+    p.next_ =
+        Gen.GetSprite(p.board_, options.buttonScale, "V7PopNext.png", options.buttons.next, options.buttonZ);
     return p;
 }
 

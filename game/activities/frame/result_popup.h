@@ -44,6 +44,8 @@ public:
         // The games that guard their buttons by the board's opacity start it at 254.
         uint8_t boardOpacity = 255;
         eng::Vec2 at = kCentre;
+        // The buttons' z on the board: 1 keeps them over pictures added to the board later.
+        int buttonZ = 0;
     };
 
     // How one opening runs: the backdrop waits and fades in; the board waits, plays its sound and
