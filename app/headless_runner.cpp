@@ -82,10 +82,11 @@ int runHeadless(const Options& o) {
     int rc = 0;
     {
         eng::HeadlessDriver drv(eng::Size(float(o.width), float(o.height)));
-        // Pictures are drawn only for screenshots, into an off-screen surface of the same size.
-        std::unique_ptr<eng::SdlRenderer> shots;
+        // Pictures are drawn only for screenshots, each into an off-screen surface of the same
+        // size that goes with its copies of the images once the file is written: screenshots are
+        // rare, and those copies would double what the images take while they live.
         auto screenshot = [&](const std::string& path) {
-            if (!shots) shots = eng::SdlRenderer::createOffscreen(o.width, o.height);
+            std::unique_ptr<eng::SdlRenderer> shots = eng::SdlRenderer::createOffscreen(o.width, o.height);
             if (!shots) return false;
             shots->drawDirectorFrame();
             drawHostOverlay(shots->sdl(), o);
@@ -192,7 +193,6 @@ int runHeadless(const Options& o) {
         // While the clock still runs, so its last sound events carry the end time.
         florimbo::destroyApplication();
         d.reset();
-        shots.reset();
     }
     tearDownServices();
     return rc;

@@ -31,9 +31,9 @@ constexpr int kStarts = 9;  // runs of each cold start; the median is the figure
 
 // The scripts of the road in its order; missing ones are skipped with a line.
 constexpr const char* kScripts[] = {
-    "start_screens",       "normal_road",        "bath_playthrough",   "makeup_playthrough",
-    "dressup_playthrough", "swing_playthrough",  "garden_playthrough", "puzzle_playthrough",
-    "pots_playthrough",    "vines_playthrough",  "boards_playthrough", "snakes_playthrough",
+    "start_screens",       "normal_road",       "bath_playthrough",   "makeup_playthrough",
+    "dressup_playthrough", "swing_playthrough", "garden_playthrough", "puzzle_playthrough",
+    "pots_playthrough",    "vines_playthrough", "boards_playthrough", "snakes_playthrough",
     "loading_screen",      "whole_road",
 };
 
@@ -50,10 +50,10 @@ std::string makeTempDir(const char* what) {
 
 struct RunResult {
     bool started = false;
-    int status = -1;             // exit code, or -1 when killed by a signal
-    double firstFrame = -1;      // seconds from just before the exec, when the probe reported it
-    double wall = 0;             // seconds until it exited
-    double peakRssMb = 0;        // the child's peak resident set
+    int status = -1;         // exit code, or -1 when killed by a signal
+    double firstFrame = -1;  // seconds from just before the exec, when the probe reported it
+    double wall = 0;         // seconds until it exited
+    double peakRssMb = 0;    // the child's peak resident set
 };
 
 // Runs the program in `cwd` with stdout read back (stderr dropped).
@@ -116,7 +116,8 @@ void BM_ColdStart(benchmark::State& state, bool window) {
         const RunResult r = runProgram(args, data, true);
         std::filesystem::remove_all(data);
         if (r.firstFrame < 0) {
-            state.SkipWithError(window ? "no first frame in a window (is there a display?)" : "no first frame");
+            state.SkipWithError(window ? "no first frame in a window (is there a display?)"
+                                       : "no first frame");
             break;
         }
         state.SetIterationTime(r.firstFrame);
@@ -154,7 +155,8 @@ void BM_PeakMemory(benchmark::State& state, std::string script) {
     const std::string path = std::string(FLORIMBO_SCRIPTS) + "/" + script + ".script";
     bool found = false;
     std::vector<std::string> args = headerOptions(path, found);
-    if (std::find(args.begin(), args.end(), "--headless") == args.end()) args.insert(args.begin(), "--headless");
+    if (std::find(args.begin(), args.end(), "--headless") == args.end())
+        args.insert(args.begin(), "--headless");
     const std::string scratch = makeTempDir("florimbo-road");
     args.insert(args.end(), {"--data-dir", scratch, "--script", path});
     double peak = 0, wall = 0;

@@ -65,10 +65,22 @@ struct ScreenCase {
 
 // Every screen class of the game, in the order of the road.
 constexpr ScreenCase kScreens[] = {
-    {"LoadingScreenStart", 1}, {"MainScreen", 1}, {"CharacterSelection", 1}, {"LevelScreen", 1},
-    {"LoadingScreen", 2},      {"PopupLevelScreen", 1}, {"Ad_Popup", 1},     {"View1", 1},
-    {"View2", 2},              {"View3", 3},            {"View4", 4},        {"View5", 5},
-    {"View6", 6},              {"View7", 7},            {"View8", 8},        {"View9B2", 9},
+    {"LoadingScreenStart", 1},
+    {"MainScreen", 1},
+    {"CharacterSelection", 1},
+    {"LevelScreen", 1},
+    {"LoadingScreen", 2},
+    {"PopupLevelScreen", 1},
+    {"Ad_Popup", 1},
+    {"View1", 1},
+    {"View2", 2},
+    {"View3", 3},
+    {"View4", 4},
+    {"View5", 5},
+    {"View6", 6},
+    {"View7", 7},
+    {"View8", 8},
+    {"View9B2", 9},
     {"View10", 10},
 };
 
@@ -196,7 +208,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                g->results[r.run_name.function_name].push_back(r.real_accumulated_time / double(r.iterations));
+                g->results[r.run_name.function_name].push_back(r.real_accumulated_time /
+                                                               double(r.iterations));
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -314,6 +327,16 @@ eng::Ref<eng::Scene> backgroundScene(eng::Texture* tex) {
     return scene;
 }
 
+// One whole frame on a target, in seconds: step, flush, present and read back.
+double drawFrame(Target& target) {
+    const auto t0 = Clock::now();
+    target.renderer->beginFrame();
+    eng::Director::get().step(kFrame);
+    target.renderer->endFrame();
+    target.finish();
+    return since(t0);
+}
+
 // The floor of a frame on a target: an empty scene cleared, flushed, presented and read back.
 void BM_FrameEmptyScene(benchmark::State& state, Target* target) {
     eng::Director& d = eng::Director::get();
@@ -321,12 +344,7 @@ void BM_FrameEmptyScene(benchmark::State& state, Target* target) {
     startMusic();
     clearStage();
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        target->renderer->beginFrame();
-        d.step(kFrame);
-        target->renderer->endFrame();
-        target->finish();
-        state.SetIterationTime(since(t0));
+        state.SetIterationTime(drawFrame(*target));
     }
     d.setRenderer(nullptr);
 }
@@ -353,12 +371,7 @@ void BM_Frame(benchmark::State& state, ScreenCase c, Target* target, bool backgr
     }
     int drawCalls = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        target->renderer->beginFrame();
-        d.step(kFrame);
-        target->renderer->endFrame();
-        target->finish();
-        state.SetIterationTime(since(t0));
+        state.SetIterationTime(drawFrame(*target));
         drawCalls = std::max(drawCalls, target->renderer->drawCalls());
         if (!backgroundOnly && stage.over() && !stage.start()) {
             state.SkipWithError("the screen did not come on again");
@@ -443,9 +456,12 @@ void tearDown(World& w) {
 }
 
 void registerAll(World& w) {
-    benchmark::RegisterBenchmark("Update/EmptyScene", BM_UpdateEmptyScene)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Update/EmptyScene", BM_UpdateEmptyScene)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     for (const auto& t : w.targets)
-        benchmark::RegisterBenchmark(("Frame/" + t->name + "/EmptyScene").c_str(), BM_FrameEmptyScene, t.get())
+        benchmark::RegisterBenchmark(("Frame/" + t->name + "/EmptyScene").c_str(), BM_FrameEmptyScene,
+                                     t.get())
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     for (const ScreenCase& c : kScreens) {
@@ -460,7 +476,9 @@ void registerAll(World& w) {
         benchmark::RegisterBenchmark(("Build/warm/" + n).c_str(), BM_Build, c, false)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Update/" + n).c_str(), BM_Update, c)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Update/" + n).c_str(), BM_Update, c)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
         for (const auto& t : w.targets) {
             const std::string prefix = "Frame/" + t->name + "/" + n;
             benchmark::RegisterBenchmark(prefix.c_str(), BM_Frame, c, t.get(), false)
@@ -495,10 +513,12 @@ std::string ratio(double a, double b) { return a < 0 || b <= 0 ? "-" : cell(a / 
 
 void printSummary(const World& w) {
     const double empty = median("Update/EmptyScene");
-    std::printf("\nmedians: build ms (cold, warm), update us (x empty scene %s us), frame ms (x background)\n",
-                cell(empty, 1e6).c_str());
+    std::printf(
+        "\nmedians: build ms (cold, warm), update us (x empty scene %s us), frame ms (x background)\n",
+        cell(empty, 1e6).c_str());
     for (const auto& t : w.targets)
-        std::printf("empty frame on %s: %s ms\n", t->name.c_str(), cell(median("Frame/" + t->name + "/EmptyScene"), 1e3).c_str());
+        std::printf("empty frame on %s: %s ms\n", t->name.c_str(),
+                    cell(median("Frame/" + t->name + "/EmptyScene"), 1e3).c_str());
     std::printf("%-20s %8s %8s %8s %7s", "screen", "cold", "warm", "update", "x empty");
     for (const auto& t : w.targets) std::printf(" %10s %7s", t->name.c_str(), "x bg");
     std::printf("\n");
@@ -517,12 +537,14 @@ void printSummary(const World& w) {
             const std::string prefix = "Frame/" + t->name + "/" + n;
             const double frame = median(prefix), bg = median(prefix + "/background");
             std::printf(" %10s %7s", cell(frame, 1e3).c_str(), ratio(frame, bg).c_str());
-            auto& h = heaviest[t->name];
+            auto& h = heaviest.try_emplace(t->name, -1.0, std::string()).first->second;
             if (frame > h.first) h = {frame, n};
         }
         std::printf("\n");
     }
-    auto verdict = [](double v, double budget) { return v < 0 ? "not run" : v <= budget ? "within" : "OVER"; };
+    auto verdict = [](double v, double budget) {
+        return v < 0 ? "not run" : v <= budget ? "within" : "OVER";
+    };
     std::printf("\nbudgets: warm build <= 50 ms: worst %s ms, %s\n", cell(worstWarm, 1e3).c_str(),
                 verdict(worstWarm, 0.050));
     std::printf("         update <= 0.5 ms: worst %s ms, %s\n", cell(worstUpdate, 1e3, "%.3f").c_str(),

@@ -5,7 +5,9 @@
 
 #include "bridge/kestro.h"
 #include "eng/audio.h"
+#include "eng/director.h"
 #include "eng/log.h"
+#include "eng/texture.h"
 #include "eng/trace.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
@@ -42,11 +44,15 @@ GameApplication::GameApplication(std::string firstScreen)
     : firstScreen_(firstScreen.empty() ? std::string(kFirstScreen) : std::move(firstScreen)) {}
 
 GameApplication::~GameApplication() {
+    eng::Director::get().setSceneDropHandler(nullptr);
     eng::Audio::get().stopAll();
     eng::Audio::get().uncacheAll();
 }
 
 bool GameApplication::onLaunch() {
+    // Images stay cached while a screen shows them and go with the last screen that did: the
+    // activities' art together is several times what one screen needs.
+    eng::Director::get().setSceneDropHandler([] { eng::TextureCache::get().releaseUnused(); });
     setUpDisplay();
     startBackgroundMusic();
     // Only a first screen that does not exist (a wrong --start name) makes the launch fail.

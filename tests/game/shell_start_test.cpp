@@ -7,6 +7,8 @@
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/log.h"
+#include "eng/sprite.h"
+#include "eng/texture.h"
 #include "florimbo.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
@@ -158,6 +160,55 @@ TEST_F(StartTest, StartOptionsSetCharacterAndLevel) {
         florimbo::nativeMain({.startScreen = "", .character = character, .level = level});
         EXPECT_EQ(RSCENENO, 1) << character;
         EXPECT_EQ(LEVEL_NO, 0) << level;
+    }
+}
+
+// The image files the running scene's sprites show.
+std::vector<std::string> shownFiles(const eng::HeadlessDriver& driver) {
+    std::vector<std::string> files;
+    for (eng::Node* n : driver.all())
+        if (auto* s = dynamic_cast<eng::Sprite*>(n); s && !s->getImageFile().empty())
+            files.push_back(s->getImageFile());
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    return files;
+}
+
+TEST_F(StartTest, ImagesGoWithTheLastScreenThatShowedThem) {
+    struct Case {
+        const char* what;
+        bool push;
+        float fade;
+        bool firstScreensImagesStay;
+    } cases[] = {
+        {"replaced at once", false, -1.f, false},
+        {"replaced through a fade", false, 0.5f, false},
+        {"covered by a pushed screen", true, -1.f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        launch({.startScreen = "MainScreen"});
+        driver->seconds(0.5);
+        const std::vector<std::string> title = shownFiles(*driver);
+        ASSERT_FALSE(title.empty());
+        eng::Director& d = eng::Director::get();
+        if (c.push)
+            d.pushScene(makeScreen("CharacterSelection"), c.fade);
+        else
+            d.replaceScene(makeScreen("CharacterSelection"), c.fade);
+        driver->seconds(1.0);
+        const std::vector<std::string> next = shownFiles(*driver);
+        ASSERT_FALSE(next.empty());
+        for (const std::string& f : next) EXPECT_NE(eng::TextureCache::get().find(f), nullptr) << f;
+        int onlyTitle = 0;
+        for (const std::string& f : title) {
+            if (std::binary_search(next.begin(), next.end(), f)) continue;
+            ++onlyTitle;
+            EXPECT_EQ(eng::TextureCache::get().find(f) != nullptr, c.firstScreensImagesStay) << f;
+        }
+        EXPECT_GT(onlyTitle, 0);
+        florimbo::destroyApplication();
+        d.reset();
     }
 }
 

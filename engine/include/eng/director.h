@@ -106,6 +106,10 @@ public:
     // Returns an id for removal.
     int addFrameObserver(std::function<void(double dt)> fn);
     void removeFrameObserver(int id);
+    // Called at the end of a frame in which the director let go of a scene (it left the stack
+    // with no fade, or its fade out ended), after the frame's removed nodes were freed: the
+    // moment to let go of what only that scene used. One handler (null: none); survives reset().
+    void setSceneDropHandler(std::function<void()> fn);
 
     // Tears everything down (scenes, listeners, time), for tests and program exit.
     void reset();

@@ -66,7 +66,8 @@ private:
     void applyClip();
     void toPixels(Vec2 world, float& px, float& py) const;
     // True for geometry that cannot change a pixel: wholly outside the surface or the current
-    // clip, or with every vertex fully transparent.
+    // clip, or with every vertex fully transparent. (drawQuad first cuts an image's quad down to
+    // the texels that show, render/visible_cut.h.)
     bool leavesNoMark(const Vertex* v, int count) const;
     void refreshScale();
 

@@ -83,6 +83,9 @@ struct DirectorState {
     std::vector<WorkItem> work;
     std::vector<std::pair<int, std::function<void(double)>>> observers;
     int nextObserverId = 1;
+    // A scene left the stack or stopped fading out in this frame.
+    bool sceneDropped = false;
+    std::function<void()> onSceneDrop;
 
     Scene* top() const { return stack.empty() ? nullptr : stack.back().get(); }
 };
@@ -367,6 +370,7 @@ void Director::step(double dt) {
         if (detail::reached(I.fadeElapsed, I.fadeDuration)) {
             I.inTransition = false;
             I.from = nullptr;
+            I.sceneDropped = true;
         }
     }
 
@@ -413,6 +417,10 @@ void Director::step(double dt) {
         dead.swap(g_graveyard);
         dead.clear();
     }
+    if (outer && I.sceneDropped) {
+        I.sceneDropped = false;
+        if (auto drop = I.onSceneDrop) drop();
+    }
     auto observers = I.observers;
     for (auto& o : observers) o.second(dt);
 }
@@ -443,6 +451,8 @@ void Director::applySceneChanges() {
                     if (!c.scene->isRunning()) c.scene->onEnter();
                     const float fade = first && c.op == DirectorState::Op::Run ? -1.f : c.fade;
                     startTransition(old.get(), fade);
+                    // Without a fade to draw it in, the old scene goes at the end of this change.
+                    if (old && I.from != old) I.sceneDropped = true;
                     emitScene(c.op == DirectorState::Op::Run ? "run" : "replace", c.scene.get(), fade);
                     break;
                 }
@@ -462,6 +472,7 @@ void Director::applySceneChanges() {
                     I.stack.pop_back();
                     leaveStack(old.get());
                     old->cleanup();
+                    I.sceneDropped = true;
                     if (I.from == old) {
                         I.inTransition = false;
                         I.from = nullptr;
@@ -476,6 +487,7 @@ void Director::applySceneChanges() {
 void Director::startTransition(Scene* from, float fade) {
     Impl& I = *impl_;
     if (std::isnan(fade) || fade < 0.f) return;
+    if (I.from && I.from.get() != from) I.sceneDropped = true;  // a fade cut short by this one
     I.inTransition = true;
     I.from = from;
     I.fadeDuration = double(fade);
@@ -517,6 +529,8 @@ int Director::addFrameObserver(std::function<void(double dt)> fn) {
     return id;
 }
 
+void Director::setSceneDropHandler(std::function<void()> fn) { impl_->onSceneDrop = std::move(fn); }
+
 void Director::removeFrameObserver(int id) {
     std::erase_if(impl_->observers, [id](const auto& o) { return o.first == id; });
 }
@@ -537,6 +551,7 @@ void Director::reset() {
     I.pending.clear();
     I.ended = false;
     I.inTransition = false;
+    I.sceneDropped = false;
     I.fadeDuration = I.fadeElapsed = 0.0;
     I.hasDesign = false;
     I.design = {};

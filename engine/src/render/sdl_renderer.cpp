@@ -370,8 +370,11 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
 void SdlRenderer::drawQuad(const Texture* tex, const Vertex v[4]) {
     static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
     if (!software_ && tex) {
-        // SDL's software path blits axis-aligned quads at whole pixels, so a cut there could move
-        // an image by a fraction of a pixel; only the GPU path is cut.
+        // What leaves no mark is not drawn: here the fully transparent margin of an image (large
+        // in the activities' full-screen layers), then in drawTriangles whatever is left that
+        // lies outside the surface or the clip. SDL's software path blits axis-aligned quads at
+        // whole pixels, so a cut there could move an image by a fraction of a pixel; only the GPU
+        // path is cut.
         Vertex cut[4];
         switch (cutToVisible(*tex, v, cut)) {
             case QuadCut::Nothing:

@@ -48,7 +48,8 @@ Rect Texture::visibleBounds() const {
         minY = std::min(minY, y);
         maxY = y;
     }
-    bounds_ = maxX < 0 ? Rect() : Rect(float(minX), float(minY), float(maxX - minX + 1), float(maxY - minY + 1));
+    bounds_ =
+        maxX < 0 ? Rect() : Rect(float(minX), float(minY), float(maxX - minX + 1), float(maxY - minY + 1));
     return bounds_;
 }
 

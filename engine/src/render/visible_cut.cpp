@@ -25,7 +25,8 @@ QuadCut cutToVisible(const Texture& tex, const Vertex in[4], Vertex out[4]) {
     const Rect px = tex.visibleBounds();
     if (px.size.width <= 0.f || px.size.height <= 0.f) return QuadCut::Nothing;
     const float tw = float(tex.width()), th = float(tex.height());
-    const float loU = std::min(u0, u1), hiU = std::max(u0, u1), loV = std::min(vb, vt), hiV = std::max(vb, vt);
+    const float loU = std::min(u0, u1), hiU = std::max(u0, u1), loV = std::min(vb, vt),
+                hiV = std::max(vb, vt);
     const float cu0 = std::max(loU, (px.minX() - 1.f) / tw), cu1 = std::min(hiU, (px.maxX() + 1.f) / tw);
     const float cv0 = std::max(loV, (px.minY() - 1.f) / th), cv1 = std::min(hiV, (px.maxY() + 1.f) / th);
     if (!(cu0 < cu1) || !(cv0 < cv1)) return QuadCut::Nothing;

@@ -276,6 +276,43 @@ TEST_F(DirectorTest, QueriesWalkTheRunningSceneInDrawOrder) {
     EXPECT_FALSE(drv.screenshot("/nonexistent/never.png"));
 }
 
+// The drop handler runs once the director has let go of a scene, never while it still shows.
+TEST_F(DirectorTest, SceneDropHandlerRunsAfterTheSceneIsFreed) {
+    struct Case {
+        const char* what;
+        std::function<void(Director&, Probe&)> change;
+        std::vector<int> destroyedAtCalls;  // the old scene's destructions seen at each call
+        int firstCallFrame;                 // frames after the change (0: none expected)
+    } cases[] = {
+        {"replaced at once", [](Director& d, Probe& p) { d.replaceScene(probeScene("N", p), -1.f); }, {1}, 1},
+        {"replaced through a fade",
+         [](Director& d, Probe& p) { d.replaceScene(probeScene("N", p), 0.5f); },
+         {1},
+         31},
+        {"popped", [](Director& d, Probe&) { d.popScene(); }, {1}, 1},
+        {"covered by a push", [](Director& d, Probe& p) { d.pushScene(probeScene("N", p), -1.f); }, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe base, old, next;
+        d.runWithScene(probeScene("Base", base));
+        d.pushScene(probeScene("Old", old));
+        drv.frames(1);
+        std::vector<int> seen;
+        int firstFrame = 0, frame = 0;
+        d.setSceneDropHandler([&] {
+            seen.push_back(old.destroyed);
+            if (firstFrame == 0) firstFrame = frame;
+        });
+        c.change(d, next);
+        for (frame = 1; frame <= 60; ++frame) drv.frames(1);
+        EXPECT_EQ(seen, c.destroyedAtCalls);
+        EXPECT_EQ(firstFrame, c.firstCallFrame);
+        d.setSceneDropHandler(nullptr);
+        d.reset();
+    }
+}
+
 TEST_F(DirectorTest, ResetDestroysEveryScene) {
     Probe a, b;
     d.runWithScene(probeScene("A", a));

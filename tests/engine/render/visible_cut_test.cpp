@@ -1,5 +1,7 @@
 // Textures' visible bounds, and image quads cut down to them: the cut keeps every vertex on the
 // quad's own mapping from texture to screen and keeps every texel that could show.
+#include "render/visible_cut.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "eng/texture.h"
-#include "render/visible_cut.h"
 
 namespace {
 
@@ -80,7 +81,8 @@ Vec2 mapped(const Quad& q, Vec2 uv) {
 }
 
 eng::Affine placed(float x, float y, float degrees, float sx, float sy) {
-    return eng::Affine::translation(x, y) * eng::Affine::rotationClockwise(degrees) * eng::Affine::scaling(sx, sy);
+    return eng::Affine::translation(x, y) * eng::Affine::rotationClockwise(degrees) *
+           eng::Affine::scaling(sx, sy);
 }
 
 TEST(VisibleCut, CutQuadsKeepTheirMappingAndEveryTexelThatCanShow) {
@@ -113,8 +115,10 @@ TEST(VisibleCut, CutQuadsKeepTheirMappingAndEveryTexelThatCanShow) {
             lv = std::min(lv, out[i].uv.y), hv = std::max(hv, out[i].uv.y);
         }
         // The kept window: the visible pixels with one texel around them, inside the quad's.
-        const float wantLu = std::max(c.window.minX(), 39.f) / 100, wantHu = std::min(c.window.maxX(), 61.f) / 100;
-        const float wantLv = std::max(c.window.minY(), 9.f) / 80, wantHv = std::min(c.window.maxY(), 21.f) / 80;
+        const float wantLu = std::max(c.window.minX(), 39.f) / 100,
+                    wantHu = std::min(c.window.maxX(), 61.f) / 100;
+        const float wantLv = std::max(c.window.minY(), 9.f) / 80,
+                    wantHv = std::min(c.window.maxY(), 21.f) / 80;
         EXPECT_FLOAT_EQ(lu, wantLu) << c.what;
         EXPECT_FLOAT_EQ(hu, wantHu) << c.what;
         EXPECT_FLOAT_EQ(lv, wantLv) << c.what;
@@ -135,7 +139,8 @@ TEST(VisibleCut, QuadsThatShowNothingOrCannotBeCutSafely) {
         Quad quad;
         QuadCut want;
     } cases[] = {
-        {"texture with no pixel showing", empty.get(), imageQuad(*empty, Rect(0, 0, 100, 80), at), QuadCut::Nothing},
+        {"texture with no pixel showing", empty.get(), imageQuad(*empty, Rect(0, 0, 100, 80), at),
+         QuadCut::Nothing},
         {"window one texel short of the pixels", tex.get(), imageQuad(*tex, Rect(0, 0, 39, 80), at),
          QuadCut::Nothing},
         {"little to cut", mostlyVisible.get(), imageQuad(*mostlyVisible, Rect(0, 0, 100, 80), at),
