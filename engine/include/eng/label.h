@@ -6,7 +6,11 @@
 
 #include "eng/sprite.h"
 
+struct _TTF_Font;
+
 namespace eng {
+
+struct LabelLayout;
 
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Center, Bottom };
@@ -26,6 +30,7 @@ public:
     void enableGlow(Color4B c);
     void enableShadow(Color4B c, Vec2 offset, int blur);
     void setAlignment(HAlign h);
+    void draw(Renderer& r, const Affine& world) override;
     const char* className() const override { return "Label"; }
     const char* dumpType() const override { return "Label"; }
     void dumpFields(nlohmann::ordered_json& out) const override;  // "text"
@@ -40,8 +45,14 @@ public:
 private:
     static Ref<Label> build(std::string_view text, std::string_view font, bool systemFont, float size,
                             Size dimensions, HAlign h, VAlign v);
+    enum class LayoutResult { Fits, Empty, TooLarge };
+    LayoutResult layOut(_TTF_Font* f, LabelLayout& out) const;
+    // Settles the size (and reports a missing font); the pixels follow on the next draw.
     void rebuild();
+    void renderPixels();
     std::string text_, font_;
+    std::string fontPath_;  // the font file rebuild() settled on
+    bool pixelsPending_ = false;
     float size_ = 12.f;
     bool systemFont_ = false;
     Size dims_;

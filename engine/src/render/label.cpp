@@ -247,8 +247,54 @@ void Label::setAlignment(HAlign h) {
     rebuild();
 }
 
+// Where each line of a label goes inside its bitmap, and the bitmap's size.
+struct LabelLayout {
+    std::vector<std::string> lines;
+    std::vector<int> widths;
+    int skip = 1, boxW = 0, top = 0, pad = 0, W = 0, H = 0;
+    int outline = 0, glowRadius = 0, shadowX = 0, shadowY = 0;
+};
+
+namespace {
+int pointSize(float size) { return std::isfinite(size) ? std::clamp(int(std::lround(size)), 1, 512) : 12; }
+}  // namespace
+
+Label::LayoutResult Label::layOut(TTF_Font* f, LabelLayout& L) const {
+    const int pt = pointSize(size_);
+    L.lines = layoutLines(f, text_, int(dims_.width));
+    L.skip = std::max(1, TTF_FontLineSkip(f));
+    const int fh = std::max(1, TTF_FontHeight(f));
+    int textW = 0;
+    L.widths.clear();
+    for (const std::string& l : L.lines) {
+        int w = 0, h = 0;
+        if (!l.empty()) TTF_SizeUTF8(f, l.c_str(), &w, &h);
+        L.widths.push_back(w);
+        textW = std::max(textW, w);
+    }
+    const int textH = L.lines.empty() ? 0 : L.skip * int(L.lines.size() - 1) + fh;
+    if (text_.empty() || textW <= 0) return LayoutResult::Empty;
+    L.boxW = dims_.width > 0 ? std::max(textW, int(dims_.width)) : textW;
+    const int boxH = dims_.height > 0 ? std::max(textH, int(dims_.height)) : textH;
+    L.outline = outlineWidth_;
+    L.glowRadius = glow_ ? std::max(2, pt / 6) : 0;
+    L.shadowX = shadow_ ? int(std::lround(shadowOffset_.x)) : 0;
+    L.shadowY = shadow_ ? -int(std::lround(shadowOffset_.y)) : 0;  // y runs up in the world
+    const int shadowPad = shadow_ ? shadowBlur_ * 2 + std::max(std::abs(L.shadowX), std::abs(L.shadowY)) : 0;
+    L.pad = L.outline + std::max(L.glowRadius * 2, shadowPad);
+    L.W = L.boxW + 2 * L.pad;
+    L.H = boxH + 2 * L.pad;
+    if (size_t(L.W) * size_t(L.H) > (size_t(1) << 26)) return LayoutResult::TooLarge;
+    L.top = dims_.height > 0 && v_ != VAlign::Top ? (v_ == VAlign::Center ? (boxH - textH) / 2 : boxH - textH)
+                                                  : 0;
+    return LayoutResult::Fits;
+}
+
+// The size is settled at once, so layout code can read it; the pixels wait for the first draw,
+// as labels are usually set up by several calls in a row (outline, glow, alignment, ...).
 void Label::rebuild() {
-    const int pt = std::isfinite(size_) ? std::clamp(int(std::lround(size_)), 1, 512) : 12;
+    pixelsPending_ = false;
+    const int pt = pointSize(size_);
     std::string path;
     bool fromAssets = false;
     if (systemFont_) {
@@ -265,6 +311,7 @@ void Label::rebuild() {
         Assets::reportError(font_, "font not found; using the default font");
     }
     TTF_Font* f = path.empty() ? nullptr : openFont(path, pt);
+    fontPath_ = path;
     if (!f) {
         // A broken font file of the pack is an asset error like a missing one.
         if (fromAssets)
@@ -274,6 +321,7 @@ void Label::rebuild() {
             logf(LogPriority::Warn, kEngineTag, "font %s unusable (%s); using the default font", path.c_str(),
                  TTF_GetError());
         f = openFont(kDefaultFont, pt);
+        fontPath_ = kDefaultFont;
     }
     if (!f) {
         logf(LogPriority::Error, kEngineTag, "no usable font for label \"%s\"", text_.c_str());
@@ -281,56 +329,47 @@ void Label::rebuild() {
         setContentSize(dims_);
         return;
     }
+    LabelLayout L;
+    switch (layOut(f, L)) {
+        case LayoutResult::Empty:
+            setTexture(nullptr);
+            setContentSize(dims_);
+            return;
+        case LayoutResult::TooLarge:
+            logf(LogPriority::Warn, kEngineTag, "label \"%.32s\" too large to draw", text_.c_str());
+            setTexture(nullptr);
+            return;
+        case LayoutResult::Fits:
+            break;
+    }
+    setContentSize(Size(float(L.W), float(L.H)));
+    pixelsPending_ = true;
+}
 
-    const std::vector<std::string> lines = layoutLines(f, text_, int(dims_.width));
-    const int skip = std::max(1, TTF_FontLineSkip(f));
-    const int fh = std::max(1, TTF_FontHeight(f));
-    int textW = 0;
-    std::vector<int> widths;
-    for (const std::string& l : lines) {
-        int w = 0, h = 0;
-        if (!l.empty()) TTF_SizeUTF8(f, l.c_str(), &w, &h);
-        widths.push_back(w);
-        textW = std::max(textW, w);
-    }
-    const int textH = lines.empty() ? 0 : skip * int(lines.size() - 1) + fh;
-    if (text_.empty() || textW <= 0) {
-        setTexture(nullptr);
-        setContentSize(dims_);
-        return;
-    }
-    const int boxW = dims_.width > 0 ? std::max(textW, int(dims_.width)) : textW;
-    const int boxH = dims_.height > 0 ? std::max(textH, int(dims_.height)) : textH;
-    const int ow = outlineWidth_;
-    const int glowR = glow_ ? std::max(2, pt / 6) : 0;
-    const int shadowX = shadow_ ? int(std::lround(shadowOffset_.x)) : 0;
-    const int shadowY = shadow_ ? -int(std::lround(shadowOffset_.y)) : 0;  // y runs up in the world
-    const int shadowPad = shadow_ ? shadowBlur_ * 2 + std::max(std::abs(shadowX), std::abs(shadowY)) : 0;
-    const int pad = ow + std::max(glowR * 2, shadowPad);
-    const int W = boxW + 2 * pad, H = boxH + 2 * pad;
-    if (size_t(W) * size_t(H) > (size_t(1) << 26)) {
-        logf(LogPriority::Warn, kEngineTag, "label \"%.32s\" too large to draw", text_.c_str());
-        setTexture(nullptr);
-        return;
-    }
-    const int top = dims_.height > 0 && v_ != VAlign::Top
-                        ? (v_ == VAlign::Center ? (boxH - textH) / 2 : boxH - textH)
-                        : 0;
+void Label::renderPixels() {
+    pixelsPending_ = false;
+    const int pt = pointSize(size_);
+    // The fonts may have been closed since (releaseFonts); the label keeps its text regardless.
+    TTF_Font* f = openFont(fontPath_, pt);
+    if (!f) f = openFont(kDefaultFont, pt);
+    LabelLayout L;
+    if (!f || layOut(f, L) != LayoutResult::Fits) return;
+    const int W = L.W, H = L.H, ow = L.outline;
 
     Mask fill(W, H), outline(W, H);
     const SDL_Color white{255, 255, 255, 255};
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
+    for (size_t i = 0; i < L.lines.size(); ++i) {
+        if (L.lines[i].empty()) continue;
         const int lx = h_ == HAlign::Left     ? 0
-                       : h_ == HAlign::Center ? (boxW - widths[i]) / 2
-                                              : boxW - widths[i];
-        const int x = pad + lx, y = pad + top + skip * int(i);
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, lines[i].c_str(), white);
+                       : h_ == HAlign::Center ? (L.boxW - L.widths[i]) / 2
+                                              : L.boxW - L.widths[i];
+        const int x = L.pad + lx, y = L.pad + L.top + L.skip * int(i);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, L.lines[i].c_str(), white);
         stamp(fill, s, x, y);
         if (s) SDL_FreeSurface(s);
         if (ow > 0) {
             TTF_SetFontOutline(f, ow);
-            SDL_Surface* o = TTF_RenderUTF8_Blended(f, lines[i].c_str(), white);
+            SDL_Surface* o = TTF_RenderUTF8_Blended(f, L.lines[i].c_str(), white);
             TTF_SetFontOutline(f, 0);
             stamp(outline, o, x - ow, y - ow);
             if (o) SDL_FreeSurface(o);
@@ -342,11 +381,11 @@ void Label::rebuild() {
     if (shadow_) {
         Mask sh = body;
         blur(sh, shadowBlur_);
-        composite(rgba, W, H, sh, shadowColor_, shadowX, shadowY);
+        composite(rgba, W, H, sh, shadowColor_, L.shadowX, L.shadowY);
     }
     if (glow_) {
         Mask g = body;
-        blur(g, glowR);
+        blur(g, L.glowRadius);
         composite(rgba, W, H, g, glowColor_, 0, 0, 2.f);
     }
     if (ow > 0) composite(rgba, W, H, outline, outlineColor_, 0, 0);
@@ -355,7 +394,15 @@ void Label::rebuild() {
     std::vector<uint8_t> px(rgba.size());
     for (size_t i = 0; i < rgba.size(); ++i)
         px[i] = uint8_t(std::lround(std::clamp(rgba[i], 0.f, 1.f) * 255.f));
-    setTexture(make<Texture>("label", W, H, std::move(px)).get());
+    // The size was set by rebuild(), and may have been changed since; only the image is new.
+    texture_ = make<Texture>("label", W, H, std::move(px));
+    file_.clear();
+    texRect_ = Rect(0, 0, float(W), float(H));
+}
+
+void Label::draw(Renderer& r, const Affine& world) {
+    if (pixelsPending_) renderPixels();
+    Sprite::draw(r, world);
 }
 
 void Label::dumpFields(nlohmann::ordered_json& out) const { out["text"] = text_; }

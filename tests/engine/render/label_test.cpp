@@ -75,6 +75,34 @@ TEST_F(LabelTest, GlowAndShadowAddColouredPixels) {
     EXPECT_GT(count(eng::Color4B{0, 255, 0, 255}, 120) + count(eng::Color4B{0, 0, 255, 255}, 120), 20);
 }
 
+// The picture is made when the label is drawn, from whatever it was told last.
+TEST_F(LabelTest, DrawnPictureFollowsTheLatestSettings) {
+    auto root = eng::Node::create();
+    auto l = Label::createWithSystemFont("HH", "DejaVu Sans Bold", 30);
+    l->setTextColor(kWhite);
+    l->setPosition(32, 32);
+    root->addChild(l);
+    render(root);
+    EXPECT_GT(count(kWhite, 30), 40);
+    EXPECT_EQ(count(kRed, 30), 0);
+    // Changed after a draw, with the fonts closed in between: the next draw shows the change.
+    l->setTextColor(kRed);
+    Label::releaseFonts();
+    render(root);
+    EXPECT_EQ(count(kWhite, 30), 0);
+    EXPECT_GT(count(kRed, 30), 40);
+    // A size given by hand after the set-up stays through the first draw.
+    auto sized = Label::createWithSystemFont("HH", "DejaVu Sans Bold", 30);
+    sized->enableOutline(kGreen, 2);
+    sized->setContentSize(eng::Size(10, 10));
+    auto other = eng::Node::create();
+    other->addChild(sized);
+    render(other);
+    EXPECT_EQ(sized->getContentSize(), eng::Size(10, 10));
+    ASSERT_NE(sized->getTexture(), nullptr);
+    EXPECT_GT(sized->getTexture()->width(), 10);
+}
+
 TEST_F(LabelTest, MissingFontFallsBackWithOneErrorLine) {
     std::vector<std::string> logs;
     eng::setLogSink([&](eng::LogPriority, std::string_view, std::string_view m) { logs.emplace_back(m); });
