@@ -62,7 +62,9 @@ private:
         int x, y, w, h;
     };
     void flush();
-    SDL_Texture* upload(const Texture* tex);
+    // The texture's copy on this renderer: the whole image, or only the pixels a trimmed texture
+    // kept (Texture::stored()).
+    SDL_Texture* upload(const Texture* tex, bool whole);
     void applyClip();
     void toPixels(Vec2 world, float& px, float& py) const;
     // True for geometry that cannot change a pixel: wholly outside the surface or the current
@@ -76,6 +78,7 @@ private:
     bool ownsRenderer_ = false;
     bool software_ = false;
     const Texture* batchTex_ = nullptr;
+    bool batchWhole_ = false;
     bool batchOpen_ = false;
     struct Batch;
     std::unique_ptr<Batch> batch_;

@@ -20,7 +20,22 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
     Size size() const { return Size(float(w_), float(h_)); }
+    // The pixels kept, rows of stored().size.width, for the part stored() of the image.
     const std::vector<uint8_t>& pixels() const { return rgba_; }
+    // The part of the image whose pixels are kept (pixels, origin top-left): the whole image,
+    // or after trimToVisible() what shows with one pixel of margin, everything outside it being
+    // fully transparent.
+    const Rect& stored() const { return stored_; }
+    bool trimmed() const { return int(stored_.size.width) != w_ || int(stored_.size.height) != h_; }
+    // Keeps only stored() = the visible bounds with a pixel of margin, when that saves a good part
+    // of the memory: most of the activities' layers are a small picture on a full-screen canvas.
+    // The margin keeps linear filtering at the picture's edges as it was.
+    void trimToVisible();
+    // The whole image, fully transparent (zero) outside stored(), for a renderer that needs it all.
+    std::vector<uint8_t> fullPixels() const;
+    // A texture coordinate of the whole image (0..1) as one of the pixels kept; outside them
+    // when it falls in the trimmed margin, which a sampler clamped to the edge reads as transparent.
+    Vec2 storedUv(Vec2 uv) const;
     // The smallest pixel rectangle (origin top-left) outside which every pixel is fully
     // transparent; empty when no pixel shows. Found on first use (the pixels never change).
     Rect visibleBounds() const;
@@ -32,6 +47,7 @@ private:
     std::string name_;
     int w_, h_;
     std::vector<uint8_t> rgba_;
+    Rect stored_;
     mutable bool boundsKnown_ = false;
     mutable Rect bounds_;
 };

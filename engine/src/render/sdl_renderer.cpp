@@ -17,9 +17,15 @@ namespace eng {
 
 namespace {
 
-// What a texture keeps of its uploads: one SDL texture per renderer that drew it.
+// What a texture keeps of its uploads: one SDL texture per renderer that drew it, and for a
+// trimmed texture on the GPU possibly two, the pixels kept and the whole image.
+struct Upload {
+    SdlRenderer* renderer;
+    bool whole;
+    SDL_Texture* texture;
+};
 struct Uploads {
-    std::vector<std::pair<SdlRenderer*, SDL_Texture*>> list;
+    std::vector<Upload> list;
 };
 
 // Renderers alive, so a dying texture can tell each of them to forget it.
@@ -44,10 +50,7 @@ namespace {
 void forgetTexture(Texture* tex) {
     auto* up = static_cast<Uploads*>(tex->backendHandle);
     if (!up) return;
-    for (auto& [r, t] : up->list) {
-        (void)r;
-        SDL_DestroyTexture(t);
-    }
+    for (const Upload& u : up->list) SDL_DestroyTexture(u.texture);
     delete up;
     tex->backendHandle = nullptr;
 }
@@ -103,8 +106,8 @@ SdlRenderer::~SdlRenderer() {
         if (!up) continue;
         auto& l = up->list;
         for (auto it = l.begin(); it != l.end();) {
-            if (it->first == this) {
-                SDL_DestroyTexture(it->second);
+            if (it->renderer == this) {
+                SDL_DestroyTexture(it->texture);
                 it = l.erase(it);
             } else {
                 ++it;
@@ -180,30 +183,33 @@ void SdlRenderer::drawDirectorFrame(Color4B clear) {
     endFrame();
 }
 
-SDL_Texture* SdlRenderer::upload(const Texture* tex) {
+SDL_Texture* SdlRenderer::upload(const Texture* tex, bool whole) {
+    whole = whole && tex->trimmed();
     auto* up = static_cast<Uploads*>(tex->backendHandle);
     if (up) {
-        for (auto& [r, t] : up->list)
-            if (r == this) return t;
+        for (const Upload& u : up->list)
+            if (u.renderer == this && u.whole == whole) return u.texture;
     }
-    if (tex->width() <= 0 || tex->height() <= 0 ||
-        tex->pixels().size() < size_t(tex->width()) * size_t(tex->height()) * 4u)
-        return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       tex->width(), tex->height());
+    const int w = whole ? tex->width() : int(tex->stored().size.width);
+    const int h = whole ? tex->height() : int(tex->stored().size.height);
+    if (w <= 0 || h <= 0 || (!whole && tex->pixels().size() < size_t(w) * size_t(h) * 4u)) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) {
-        logf(LogPriority::Error, kEngineTag, "texture upload of %s (%dx%d): %s", tex->name().c_str(),
-             tex->width(), tex->height(), SDL_GetError());
+        logf(LogPriority::Error, kEngineTag, "texture upload of %s (%dx%d): %s", tex->name().c_str(), w, h,
+             SDL_GetError());
         return nullptr;
     }
-    SDL_UpdateTexture(t, nullptr, tex->pixels().data(), tex->width() * 4);
+    if (whole)
+        SDL_UpdateTexture(t, nullptr, tex->fullPixels().data(), w * 4);
+    else
+        SDL_UpdateTexture(t, nullptr, tex->pixels().data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     if (!up) {
         up = new Uploads;
         const_cast<Texture*>(tex)->backendHandle = up;
     }
-    up->list.emplace_back(this, t);
+    up->list.push_back({this, whole, t});
     batch_->uploaded.insert(tex);
     return t;
 }
@@ -216,7 +222,7 @@ void SdlRenderer::flush() {
         batch_->indices.clear();
         return;
     }
-    SDL_Texture* t = batchTex_ ? upload(batchTex_) : nullptr;
+    SDL_Texture* t = batchTex_ ? upload(batchTex_, batchWhole_) : nullptr;
     if (!batchTex_ || t) {
         // Textured geometry blends by the texture's mode, flat geometry by the renderer's.
         const SDL_BlendMode mode = blend_ == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
@@ -279,6 +285,21 @@ void splitForSoftware(std::vector<SDL_Vertex>& verts, std::vector<int>& idx, con
 
 }  // namespace
 
+namespace {
+
+// Whether every texture coordinate lands on the pixels the texture kept (a float's hair over
+// the edge counts as on it).
+bool onStoredPixels(const Texture& tex, const Vertex* v, int count) {
+    constexpr float kHair = 1e-4f;
+    for (int i = 0; i < count; ++i) {
+        const Vec2 uv = tex.storedUv(v[i].uv);
+        if (!(uv.x >= -kHair && uv.x <= 1.f + kHair && uv.y >= -kHair && uv.y <= 1.f + kHair)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool SdlRenderer::leavesNoMark(const Vertex* v, int count) const {
     float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     bool anyAlpha = false;
@@ -311,10 +332,16 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
     // Geometry outside the surface or the clip, or wholly transparent, is dropped before it can
     // break a batch: a scrolling list's hidden items then cost no draw call.
     if (leavesNoMark(v, count)) return;
-    if (batchOpen_ && tex != batchTex_) flush();
+    // A trimmed texture is drawn from the pixels it kept when every coordinate falls on them (an
+    // image's quad cut to what shows always does); SDL refuses coordinates outside 0..1, so
+    // anything else is drawn from the whole image. SDL's software path always takes the whole.
+    const bool stored = tex && !software_ && tex->trimmed() && onStoredPixels(*tex, v, count);
+    const bool whole = tex && !stored;
+    if (batchOpen_ && (tex != batchTex_ || whole != batchWhole_)) flush();
     if (!batchOpen_) {
         batchOpen_ = true;
         batchTex_ = tex;
+        batchWhole_ = whole;
     }
     auto& verts = batch_->verts;
     auto& idx = batch_->indices;
@@ -323,7 +350,12 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
         SDL_Vertex sv;
         toPixels(v[i].pos, sv.position.x, sv.position.y);
         sv.color = SDL_Color{v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a};
-        sv.tex_coord = SDL_FPoint{v[i].uv.x, v[i].uv.y};
+        Vec2 uv = v[i].uv;
+        if (stored) {
+            uv = tex->storedUv(uv);
+            uv = Vec2(std::clamp(uv.x, 0.f, 1.f), std::clamp(uv.y, 0.f, 1.f));
+        }
+        sv.tex_coord = SDL_FPoint{uv.x, uv.y};
         verts.push_back(sv);
     }
     const float texSide = tex ? float(std::max(tex->width(), tex->height())) : 0.f;

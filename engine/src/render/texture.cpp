@@ -19,6 +19,7 @@ Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
     // A short buffer would let the uploader read past its end; pad it with transparent pixels.
     const size_t need = size_t(w_) * size_t(h_) * 4u;
     if (rgba_.size() < need) rgba_.resize(need, 0);
+    stored_ = Rect(0, 0, float(w_), float(h_));
 }
 
 Texture::~Texture() {
@@ -51,6 +52,44 @@ Rect Texture::visibleBounds() const {
     bounds_ =
         maxX < 0 ? Rect() : Rect(float(minX), float(minY), float(maxX - minX + 1), float(maxY - minY + 1));
     return bounds_;
+}
+
+void Texture::trimToVisible() {
+    if (trimmed() || w_ <= 0 || h_ <= 0 || rgba_.size() < size_t(w_) * size_t(h_) * 4u) return;
+    const Rect b = visibleBounds();
+    Rect keep(0, 0, 1, 1);  // nothing shows: one transparent pixel is enough
+    if (b.size.width > 0.f) {
+        const float x0 = std::max(0.f, b.minX() - 1.f), y0 = std::max(0.f, b.minY() - 1.f);
+        const float x1 = std::min(float(w_), b.maxX() + 1.f), y1 = std::min(float(h_), b.maxY() + 1.f);
+        keep = Rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    // A copy for a sliver is not worth it.
+    if (keep.size.width * keep.size.height > 0.75f * float(w_) * float(h_)) return;
+    const int kx = int(keep.minX()), ky = int(keep.minY()), kw = int(keep.size.width),
+              kh = int(keep.size.height);
+    std::vector<uint8_t> kept(size_t(kw) * size_t(kh) * 4u);
+    for (int y = 0; y < kh; ++y)
+        std::memcpy(kept.data() + size_t(y) * size_t(kw) * 4u,
+                    rgba_.data() + (size_t(ky + y) * size_t(w_) + size_t(kx)) * 4u, size_t(kw) * 4u);
+    rgba_ = std::move(kept);
+    stored_ = keep;
+}
+
+std::vector<uint8_t> Texture::fullPixels() const {
+    if (!trimmed()) return rgba_;
+    std::vector<uint8_t> full(size_t(w_) * size_t(h_) * 4u, 0);
+    const int kx = int(stored_.minX()), ky = int(stored_.minY());
+    const int kw = int(stored_.size.width), kh = int(stored_.size.height);
+    for (int y = 0; y < kh; ++y)
+        std::memcpy(full.data() + (size_t(ky + y) * size_t(w_) + size_t(kx)) * 4u,
+                    rgba_.data() + size_t(y) * size_t(kw) * 4u, size_t(kw) * 4u);
+    return full;
+}
+
+Vec2 Texture::storedUv(Vec2 uv) const {
+    if (!trimmed()) return uv;
+    return Vec2((uv.x * float(w_) - stored_.minX()) / stored_.size.width,
+                (uv.y * float(h_) - stored_.minY()) / stored_.size.height);
 }
 
 namespace {
@@ -142,6 +181,7 @@ Texture* TextureCache::load(std::string_view file) {
     if (!bytes) return nullptr;  // read() has logged and traced it
     Ref<Texture> t = decode(file, *bytes);
     if (!t) return nullptr;
+    t->trimToVisible();
     Texture* raw = t.get();
     m.emplace(std::string(file), std::move(t));
     return raw;

@@ -1,5 +1,6 @@
-// Textures' visible bounds, and image quads cut down to them: the cut keeps every vertex on the
-// quad's own mapping from texture to screen and keeps every texel that could show.
+// Textures' visible bounds, the pixels a trimmed texture keeps, and image quads cut down to them:
+// the cut keeps every vertex on the quad's own mapping from texture to screen and keeps every
+// texel that could show.
 #include "render/visible_cut.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,41 @@ TEST(VisibleBounds, SmallestRectangleHoldingEveryPixelThatShows) {
         EXPECT_EQ(b.origin.y, c.want.origin.y) << c.what;
         EXPECT_EQ(b.size.width, c.want.size.width) << c.what;
         EXPECT_EQ(b.size.height, c.want.size.height) << c.what;
+    }
+}
+
+TEST(TrimmedTexture, KeepsWhatShowsWithAMarginAndGivesTheSamePixelsBack) {
+    struct Case {
+        const char* what;
+        std::vector<Rect> visible;
+        Rect wantStored;  // the whole 100 x 80 when it is not worth trimming
+    } cases[] = {
+        {"a picture in the middle", {Rect(40, 10, 20, 10)}, Rect(39, 9, 22, 12)},
+        {"two pictures far apart", {Rect(5, 5, 4, 4), Rect(70, 60, 10, 10)}, Rect(4, 4, 77, 67)},
+        {"against the corner", {Rect(0, 0, 10, 10)}, Rect(0, 0, 11, 11)},
+        {"nothing shows", {}, Rect(0, 0, 1, 1)},
+        {"most of the image shows", {Rect(2, 2, 96, 76)}, Rect(0, 0, 100, 80)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tex = texture(100, 80, c.visible, 180);
+        const std::vector<uint8_t> original = tex->pixels();
+        tex->trimToVisible();
+        EXPECT_EQ(tex->stored(), c.wantStored);
+        EXPECT_EQ(tex->width(), 100);
+        EXPECT_EQ(tex->height(), 80);
+        EXPECT_EQ(tex->pixels().size(), size_t(c.wantStored.size.width * c.wantStored.size.height * 4));
+        EXPECT_EQ(tex->fullPixels(), original);
+        // Each pixel centre of the whole image, through storedUv, lands on the same pixel kept.
+        const Rect st = tex->stored();
+        for (int y = int(st.minY()); y < int(st.maxY()); ++y)
+            for (int x = int(st.minX()); x < int(st.maxX()); ++x) {
+                const Vec2 uv = tex->storedUv(Vec2((x + 0.5f) / 100.f, (y + 0.5f) / 80.f));
+                const int sx = int(std::floor(uv.x * st.size.width)),
+                          sy = int(std::floor(uv.y * st.size.height));
+                ASSERT_EQ(sx, x - int(st.minX()));
+                ASSERT_EQ(sy, y - int(st.minY()));
+            }
     }
 }
 
