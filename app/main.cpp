@@ -1,12 +1,21 @@
 // The florimbo program: the game in a window, or headless for tests, tools and people.
 #include <cstdio>
 #include <string>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "eng/log.h"
 #include "options.h"
 #include "runner.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Decoded images are large and come and go with the screens. With a fixed threshold each is
+    // mapped on its own and goes back to the system when freed; glibc would otherwise raise the
+    // threshold after the first frees and keep later images' memory in its heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     app::Options o;
     std::string err;
     if (!app::parseOptions(argc, argv, o, err)) {

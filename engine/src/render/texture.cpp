@@ -150,21 +150,32 @@ Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, in
         why = "image size out of range";
         return nullptr;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    if (!rgba) {
-        why = SDL_GetError();
-        return nullptr;
-    }
-    const int w = rgba->w, h = rgba->h;
+    const int w = raw->w, h = raw->h;
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4u);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(px.data() + size_t(y) * size_t(w) * 4u,
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
-                    size_t(w) * 4u);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    // Straight into the texture's pixels, without a converted copy of a large image in between;
+    // palette images go through SDL's surface conversion, which knows their palette.
+    SDL_LockSurface(raw);
+    bool ok = !SDL_ISPIXELFORMAT_INDEXED(raw->format->format) &&
+              SDL_ConvertPixels(w, h, raw->format->format, raw->pixels, raw->pitch, SDL_PIXELFORMAT_RGBA32,
+                                px.data(), w * 4) == 0;
+    SDL_UnlockSurface(raw);
+    if (!ok) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        if (rgba) {
+            SDL_LockSurface(rgba);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(px.data() + size_t(y) * size_t(w) * 4u,
+                            static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                            size_t(w) * 4u);
+            SDL_UnlockSurface(rgba);
+            SDL_FreeSurface(rgba);
+            ok = true;
+        } else {
+            why = SDL_GetError();
+        }
+    }
+    SDL_FreeSurface(raw);
+    if (!ok) return nullptr;
     return make<Texture>(std::move(name), w, h, std::move(px));
 }
 
