@@ -14,7 +14,9 @@
 #include "eng/log.h"
 #include "eng/scene_dump.h"
 #include "eng/sdl_renderer.h"
+#include "eng/store.h"
 #include "florimbo.h"
+#include "monkey.h"
 #include "runner.h"
 #include "script.h"
 
@@ -47,11 +49,13 @@ bool readFile(const std::string& path, std::string& out) {
 
 // Advances the whole frames that `seconds` take, stopping early when the application ends. In the
 // background the seconds pass with no frame at all: the game's clock stands still there, as on a
-// device. Counting frames rather than watching the clock means no wait can spin.
+// device. Counting frames rather than watching the clock means no wait can spin. A wait a hair
+// (a thousandth of a frame) over whole frames is those frames, so waits written with six
+// decimals, as recordings are, replay exactly.
 void runFor(eng::HeadlessDriver& drv, double seconds) {
     const eng::Director& d = eng::Director::get();
     if (!d.isAnimating()) return;
-    const double frames = std::min(std::ceil(seconds / eng::HeadlessDriver::kFrame - 1e-6), 1e15);
+    const double frames = std::min(std::ceil(seconds / eng::HeadlessDriver::kFrame - 1e-3), 1e15);
     for (double i = 0; i < frames && d.isAnimating() && !d.hasEnded(); ++i) drv.frames(1);
 }
 
@@ -91,13 +95,27 @@ int runHeadless(const Options& o) {
         drv.setProgram(program);
         eng::Director& d = eng::Director::get();
         DeviceState device(program);
-        for (const ScriptCommand& c : script) {
-            if (d.hasEnded()) break;
+        // The app killed and started again in the same process, as from the launcher: a fresh
+        // director and first screen, the save file read anew; the game's globals stay.
+        auto relaunch = [&] {
+            drv.setProgram(nullptr);
+            florimbo::destroyApplication();
+            eng::Renderer* renderer = d.getRenderer();
+            d.reset();
+            d.setSurfaceSize(eng::Size(float(o.width), float(o.height)));
+            d.setRenderer(renderer);
+            eng::Store::get().open(dataFolder(o));
+            program = launch(o);
+            drv.setProgram(program);
+            device = DeviceState(program);
+        };
+        auto play = [&](const ScriptCommand& c) {
+            if (d.hasEnded() && c.kind != ScriptCommand::Relaunch) return;
             if (device.inBackground() && takesInput(c.kind)) {
                 eng::logf(eng::LogPriority::Warn, "florimbo",
                           "script line %d: no input reaches the game in the background; line ignored",
                           c.line);
-                continue;
+                return;
             }
             switch (c.kind) {
                 case ScriptCommand::Wait:
@@ -143,11 +161,16 @@ int runHeadless(const Options& o) {
                 case ScriptCommand::Dump:
                     eng::writeSceneDump(c.file);  // logs when it cannot
                     break;
+                case ScriptCommand::Relaunch:
+                    relaunch();
+                    break;
             }
-        }
+        };
+        for (const ScriptCommand& c : script) play(c);
+        if (o.monkeyMinutes) rc = runMonkey(o, play);
         if (o.seconds) {
             runFor(drv, *o.seconds);
-        } else if (!o.script) {
+        } else if (!o.script && !o.monkeyMinutes) {
             // Nothing to stop at: run until the application ends, at the pace of the clock, so an
             // open-ended run behaves like the game in a window rather than spinning a core.
             auto next = std::chrono::steady_clock::now();

@@ -17,9 +17,19 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText(), stdout);
         return 0;
     }
+    if (o.record && (o.headless || o.script)) {
+        std::fprintf(
+            stderr,
+            "florimbo: --record records a session in the window; it takes neither --headless nor --script\n");
+        return 2;
+    }
     if (!o.headless && !o.script) {
         const int rc = app::runWindow(o);
         if (rc >= 0) return rc;
+        if (o.record) {
+            std::fprintf(stderr, "florimbo: --record needs a window, and none can be opened\n");
+            return 2;
+        }
     } else if (!o.headless && o.script) {
         eng::log(eng::LogPriority::Info, "florimbo", "scripts run headless");
     }

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +54,8 @@ const char* usageText() {
            "  --seconds S             run S seconds of virtual time (after the script)\n"
            "  --trace FILE            JSON-lines trace of scene changes, sounds, host calls, store writes\n"
            "  --dump FILE.json        the scene stack as JSON at the end of the run\n"
+           "  --record FILE           in the window: write the session as a script for --headless\n"
+           "                          --script FILE (the game runs in fixed 1/60 s frames meanwhile)\n"
            "  --start NAME            first screen by class name; 'demo' runs the engine demo scene\n"
            "                          and a gallery of the asset folder's skeletons and particles\n"
            "  --character N           chosen character (1..3) before the first scene\n"
@@ -67,10 +70,16 @@ const char* usageText() {
            "                          of game time after start (default 3); negative: never\n"
            "  --ad-icon yes|no        desktop ad stand-in: whether the icon ad loads\n"
            "  --ad-banner-height PX   desktop ad stand-in: banner height in pixels\n"
-           "  --ad-overlay            draw the ad stand-ins' rectangles\n";
+           "  --ad-overlay            draw the ad stand-ins' rectangles\n"
+           "  --monkey MINUTES        random input for MINUTES of game time after the script,\n"
+           "                          from its own generator seeded by --seed; exit 3 on a fault\n"
+           "  --monkey-log FILE       the monkey's events as a script that replays them\n"
+           "  --monkey-max-nodes N    fault when the scene stack holds more nodes (default 5000)\n"
+           "  --monkey-max-rss MIB    fault when resident memory exceeds it (default 2048)\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    o.args.assign(argv + std::min(argc, 1), argv + argc);
     o.assets = defaultAssetFolder();
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -110,6 +119,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--dump") {
             if (!value(v)) return false;
             o.dump = std::string(v);
+        } else if (a == "--record") {
+            if (!value(v)) return false;
+            o.record = std::string(v);
         } else if (a == "--seconds") {
             if (!value(v)) return false;
             double s;
@@ -161,11 +173,28 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             if (!toInt(v, 0, 4096, n)) return bad(v);
             o.adBannerHeight = int(n);
+        } else if (a == "--monkey") {
+            if (!value(v)) return false;
+            double m;
+            if (!toDouble(v, m) || m <= 0 || m > 1e6) return bad(v);
+            o.monkeyMinutes = m;
+        } else if (a == "--monkey-log") {
+            if (!value(v)) return false;
+            o.monkeyLog = std::string(v);
+        } else if (a == "--monkey-max-nodes") {
+            if (!value(v)) return false;
+            if (!toInt(v, 1, 1LL << 40, n)) return bad(v);
+            o.monkeyMaxNodes = n;
+        } else if (a == "--monkey-max-rss") {
+            if (!value(v)) return false;
+            if (!toInt(v, 1, 1LL << 30, n)) return bad(v);
+            o.monkeyMaxRssMiB = n;
         } else {
             error = "unknown option '" + std::string(a) + "'";
             return false;
         }
     }
+    if (o.monkeyMinutes) o.headless = true;
     o.sizeGiven = o.width != 0;
     if (!o.sizeGiven) {
         o.width = o.landscape ? 1024 : 768;

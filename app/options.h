@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "eng/director.h"
 
@@ -15,7 +16,9 @@ struct Options {
     bool sizeGiven = false;
     std::optional<std::string> script;
     std::optional<std::string> trace;
-    std::optional<std::string> dump;  // the scene stack at the end of the run
+    std::optional<std::string> dump;    // the scene stack at the end of the run
+    std::optional<std::string> record;  // the window session, as a runner script
+    std::vector<std::string> args;      // as given (for the replay line of a recording)
     std::optional<double> seconds;
     std::string start;  // screen class name, "demo" for the engine demo, empty for the normal start
     int character = 0;
@@ -30,6 +33,11 @@ struct Options {
     bool adIcon = true;
     int adBannerHeight = 0;
     bool adOverlay = false;
+    // Random input for that many minutes of game time after the script (always headless).
+    std::optional<double> monkeyMinutes;
+    std::optional<std::string> monkeyLog;  // its events as a script, for --script
+    long long monkeyMaxNodes = 5000;       // nodes on the whole scene stack
+    long long monkeyMaxRssMiB = 2048;      // the process's resident memory
     bool help = false;
 };
 

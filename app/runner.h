@@ -1,9 +1,13 @@
 // The two ways the program runs: in a window, or headless in virtual time.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "options.h"
 
 struct SDL_Renderer;
+struct SDL_Window;
 
 namespace eng {
 class Program;
@@ -15,15 +19,25 @@ namespace app {
 // a message on stderr when the trace file cannot be opened.
 bool setUpServices(const Options& o, bool headless);
 void tearDownServices();
+// Where the save file lives: --data-dir, else the user's data folder.
+std::string dataFolder(const Options& o);
 
 // Runs the first scene: the game's start sequence, or the engine demo with `--start demo` or
 // when the game module offers no program. Answers the program (null for the demo).
 eng::Program* launch(const Options& o);
 
-// Exit codes: 0 done, 2 bad script.
+// Exit codes: 0 done, 2 bad script, 3 the monkey found a fault, 4 the monkey had nothing to run.
 int runHeadless(const Options& o);
-// Answers -1 when no window can be opened (the caller then runs headless).
-int runWindow(const Options& o);
+// For tests: called before each frame's events are read (to push synthetic ones), and whether the
+// loop keeps to the clock.
+struct WindowHooks {
+    std::function<void(long long frame, SDL_Window* window)> beforeFrame;
+    bool paced = true;
+};
+// Answers -1 when no window can be opened (the caller then runs headless). With --record the game
+// runs in fixed frames of 1/60 s at the clock's pace and what the player does is written as a
+// script that the headless runner replays to the same trace.
+int runWindow(const Options& o, const WindowHooks& hooks = {});
 
 // The desktop ad stand-ins' boxes over the picture, with --ad-overlay.
 void drawHostOverlay(SDL_Renderer* r, const Options& o);

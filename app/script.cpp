@@ -7,9 +7,7 @@
 
 namespace app {
 
-namespace {
-
-bool number(const std::string& s, double& out) {
+bool parseNumber(const std::string& s, double& out) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(s.c_str(), &end);
@@ -17,8 +15,6 @@ bool number(const std::string& s, double& out) {
     out = v;
     return true;
 }
-
-}  // namespace
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
     std::istringstream in(text);
@@ -38,7 +34,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         auto nums = [&](size_t count, double* v) {
             if (w.size() != count + 1) return false;
             for (size_t i = 0; i < count; ++i)
-                if (!number(w[i + 1], v[i])) return false;
+                if (!parseNumber(w[i + 1], v[i])) return false;
             return true;
         };
         ScriptCommand c;
@@ -68,6 +64,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         } else if (cmd == "background" || cmd == "foreground") {
             if (w.size() != 1) return fail("'" + cmd + "' takes no arguments");
             c.kind = cmd == "background" ? ScriptCommand::Background : ScriptCommand::Foreground;
+        } else if (cmd == "relaunch") {
+            if (w.size() != 1) return fail("'relaunch' takes no arguments");
+            c.kind = ScriptCommand::Relaunch;
         } else if (cmd == "screenshot") {
             if (w.size() != 2) return fail("expected 'screenshot FILE.png'");
             c.kind = ScriptCommand::Screenshot;

@@ -21,6 +21,10 @@
 
 namespace app {
 
+std::string dataFolder(const Options& o) {
+    return o.dataDir.empty() ? eng::Store::defaultDataDir("florimbo") : o.dataDir;
+}
+
 bool setUpServices(const Options& o, bool headless) {
     eng::Assets::setRoot(o.assets);
     if (o.trace && !eng::Trace::get().open(*o.trace)) {
@@ -28,7 +32,7 @@ bool setUpServices(const Options& o, bool headless) {
         return false;
     }
     if (o.seed) eng::Random::shared().seed(*o.seed);
-    eng::Store::get().open(o.dataDir.empty() ? eng::Store::defaultDataDir("florimbo") : o.dataDir);
+    eng::Store::get().open(dataFolder(o));
     // Headless runs play against the silent device, as --mute does, so nothing depends on a sound card.
     eng::Audio::get().init(o.mute || headless);
 #ifdef FLORIMBO_HAS_DESKTOP_HOST

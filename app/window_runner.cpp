@@ -1,16 +1,23 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <thread>
 
+#include "device_state.h"
 #include "eng/director.h"
+#include "eng/headless.h"
 #include "eng/input.h"
 #include "eng/log.h"
 #include "eng/scene_dump.h"
 #include "eng/sdl_renderer.h"
 #include "florimbo.h"
+#include "recorded_input.h"
 #include "runner.h"
+#include "session_recorder.h"
 
 namespace app {
 
@@ -32,14 +39,40 @@ void fitToScreen(int& w, int& h) {
     h = std::max(1, int(h * s));
 }
 
+std::string quoted(const std::string& a) {
+    if (!a.empty() &&
+        a.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+") ==
+            std::string::npos)
+        return a;
+    std::string q = "'";
+    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The headless command line that replays a recording made with these options.
+std::string replayCommand(const Options& o) {
+    std::string cmd = "florimbo --headless --script " + quoted(*o.record);
+    for (size_t i = 0; i < o.args.size(); ++i) {
+        const std::string& a = o.args[i];
+        // The recording's own option, and the window's time limit that its last wait replaces.
+        if (a == "--record" || a == "--seconds") {
+            ++i;
+            continue;
+        }
+        cmd += " " + quoted(a);
+    }
+    return cmd;
+}
+
 }  // namespace
 
-int runWindow(const Options& o) {
+int runWindow(const Options& o, const WindowHooks& hooks) {
     if (!displayAvailable()) return -1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         eng::logf(eng::LogPriority::Info, "florimbo", "no display (%s); running headless", SDL_GetError());
         return -1;
     }
+    const bool recording = o.record.has_value();
     int w = o.width, h = o.height;
     if (!o.sizeGiven) fitToScreen(w, h);
     SDL_Window* win = SDL_CreateWindow("Florimbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -50,7 +83,9 @@ int runWindow(const Options& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
-    SDL_Renderer* sr = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // A recording keeps its own 60 frames a second, whatever the display's refresh.
+    SDL_Renderer* sr = SDL_CreateRenderer(
+        win, -1, recording ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sr) sr = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!sr) {
         eng::logf(eng::LogPriority::Error, "florimbo", "no renderer for the window: %s", SDL_GetError());
@@ -58,9 +93,20 @@ int runWindow(const Options& o) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
-    if (!setUpServices(o, false)) {
+    auto closeWindow = [&] {
         SDL_DestroyRenderer(sr);
         SDL_DestroyWindow(win);
+        // SDL_Quit also closes SDL's D-Bus connection, which would otherwise show up as a leak.
+        SDL_Quit();
+    };
+    SessionRecorder recorder;
+    if (recording && !recorder.open(*o.record, replayCommand(o))) {
+        std::fprintf(stderr, "florimbo: cannot write the recording %s\n", o.record->c_str());
+        closeWindow();
+        return 2;
+    }
+    if (!setUpServices(o, false)) {
+        closeWindow();
         return 2;
     }
     {
@@ -69,23 +115,43 @@ int runWindow(const Options& o) {
         d.reset();
         int pw = 0, ph = 0;
         SDL_GetRendererOutputSize(sr, &pw, &ph);
-        d.setSurfaceSize(eng::Size(float(pw), float(ph)));
+        // While recording, the game sees the surface of the options (as the headless replay
+        // does), whatever the window's size on the screen.
+        d.setSurfaceSize(recording ? eng::Size(float(o.width), float(o.height))
+                                   : eng::Size(float(pw), float(ph)));
         d.setRenderer(renderer.get());
         eng::Program* program = launch(o);
+        DeviceState device(program);
+        RecordedInput input(device, recorder);
 
-        // Mouse positions come in window points; the surface may have more pixels (HiDPI).
-        auto toPixel = [&](int x, int y) {
+        // Mouse positions come in window points: to surface pixels (HiDPI, and the recording's
+        // surface), then to design points.
+        auto toDesign = [&](int x, int y) {
             int ww = 1, wh = 1;
             SDL_GetWindowSize(win, &ww, &wh);
-            SDL_GetRendererOutputSize(sr, &pw, &ph);
-            return eng::Vec2(float(x) * float(pw) / float(std::max(1, ww)),
-                             float(y) * float(ph) / float(std::max(1, wh)));
+            const eng::Size surface = d.getSurfaceSize();
+            return d.pixelToDesign(eng::Vec2(float(x) * surface.width / float(std::max(1, ww)),
+                                             float(y) * surface.height / float(std::max(1, wh))));
         };
-        bool quit = false, touching = false, background = false;
+        auto touch = [&](eng::TouchPhase phase, int x, int y) {
+            const eng::Vec2 p = toDesign(x, y);
+            if (recording) {
+                if (phase == eng::TouchPhase::Began) input.press(p);
+                if (phase == eng::TouchPhase::Moved) input.move(p);
+                if (phase == eng::TouchPhase::Ended) input.release(p);
+                return;
+            }
+            d.queueTouchAtDesignPoint(phase, p);
+            if (phase == eng::TouchPhase::Began) device.touchBegan();
+            if (phase == eng::TouchPhase::Ended) device.touchEnded();
+        };
+        bool quit = false, mouseDown = false, minimised = false;
         const double limit = o.seconds ? *o.seconds : -1.0;
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = double(SDL_GetPerformanceFrequency());
-        while (!quit && !d.hasEnded()) {
+        auto deadline = std::chrono::steady_clock::now();
+        for (long long frame = 0; !quit && !d.hasEnded(); ++frame) {
+            if (hooks.beforeFrame) hooks.beforeFrame(frame, win);
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 switch (e.type) {
@@ -93,46 +159,49 @@ int runWindow(const Options& o) {
                         quit = true;
                         break;
                     case SDL_MOUSEBUTTONDOWN:
-                        if (e.button.button == SDL_BUTTON_LEFT && !touching) {
-                            touching = true;
-                            d.queueTouch(eng::TouchPhase::Began, toPixel(e.button.x, e.button.y));
+                        if (e.button.button == SDL_BUTTON_LEFT && !mouseDown && !minimised) {
+                            mouseDown = true;
+                            touch(eng::TouchPhase::Began, e.button.x, e.button.y);
                         }
                         break;
                     case SDL_MOUSEMOTION:
-                        if (touching) d.queueTouch(eng::TouchPhase::Moved, toPixel(e.motion.x, e.motion.y));
+                        if (mouseDown) touch(eng::TouchPhase::Moved, e.motion.x, e.motion.y);
                         break;
                     case SDL_MOUSEBUTTONUP:
-                        if (e.button.button == SDL_BUTTON_LEFT && touching) {
-                            touching = false;
-                            d.queueTouch(eng::TouchPhase::Ended, toPixel(e.button.x, e.button.y));
+                        if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                            mouseDown = false;
+                            touch(eng::TouchPhase::Ended, e.button.x, e.button.y);
                         }
                         break;
                     case SDL_KEYDOWN:
                     case SDL_KEYUP:
-                        if (e.key.repeat == 0 &&
-                            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE))
+                        if (e.key.repeat != 0 || minimised ||
+                            (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_BACKSPACE))
+                            break;
+                        if (!recording)
                             d.queueKey(eng::keys::kBack, e.type == SDL_KEYDOWN);
+                        else if (e.type == SDL_KEYDOWN)
+                            input.keyBack();  // its release follows in the next frame
                         break;
                     case SDL_WINDOWEVENT:
-                        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background) {
-                            background = true;
-                            if (touching) {
-                                touching = false;
-                                d.queueTouch(eng::TouchPhase::Cancelled, eng::Vec2());
-                            }
-                            if (program)
-                                program->onBackground();
+                        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
+                            // The game goes to the background and the touch in progress is
+                            // cancelled, as on a device.
+                            minimised = true;
+                            mouseDown = false;
+                            if (recording)
+                                input.background();
                             else
-                                d.stopAnimation();
+                                device.background();
                         } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
                                     e.window.event == SDL_WINDOWEVENT_SHOWN) &&
-                                   background) {
-                            background = false;
-                            if (program)
-                                program->onForeground();
+                                   minimised) {
+                            minimised = false;
+                            if (recording)
+                                input.foreground();
                             else
-                                d.startAnimation();
-                        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                                device.foreground();
+                        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !recording) {
                             SDL_GetRendererOutputSize(sr, &pw, &ph);
                             d.setSurfaceSize(eng::Size(float(pw), float(ph)));
                         }
@@ -141,21 +210,40 @@ int runWindow(const Options& o) {
                         break;
                 }
             }
+            if (recording) input.beforeFrame();
             const Uint64 now = SDL_GetPerformanceCounter();
-            const double dt = std::min(0.1, double(now - last) / freq);
+            const double dt =
+                recording ? eng::HeadlessDriver::kFrame : std::min(0.1, double(now - last) / freq);
             last = now;
             renderer->beginFrame();
             d.step(dt);
             renderer->endFrame();
+            // The stand-ins' boxes are in the game's surface pixels.
+            SDL_GetRendererOutputSize(sr, &pw, &ph);
+            const eng::Size surface = d.getSurfaceSize();
+            SDL_RenderSetScale(sr, float(pw) / std::max(1.f, surface.width),
+                               float(ph) / std::max(1.f, surface.height));
             drawHostOverlay(sr, o);
+            SDL_RenderSetScale(sr, 1.f, 1.f);
             SDL_RenderPresent(sr);
+            if (recording) input.afterFrame();
             if (limit >= 0 && d.getTime() >= limit) quit = true;
+            if (!hooks.paced) continue;
+            if (recording) {
+                deadline += std::chrono::microseconds(16667);
+                const auto clock = std::chrono::steady_clock::now();
+                // A machine that falls behind plays slower rather than in bursts.
+                if (deadline < clock) deadline = clock;
+                std::this_thread::sleep_until(deadline);
+                continue;
+            }
             // Without vsync (or while minimised) keep to the frame interval rather than spin.
             const double interval = d.getFrameInterval() > 0 ? d.getFrameInterval() : 1.0 / 60.0;
             const double spent = double(SDL_GetPerformanceCounter() - now) / freq;
-            if (background || spent < interval * 0.5)
+            if (minimised || spent < interval * 0.5)
                 SDL_Delay(Uint32(std::max(0.0, (interval - spent) * 1000.0)));
         }
+        recorder.finish();
         if (o.dump) eng::writeSceneDump(*o.dump);
         if (d.hasEnded()) reportEnd();
         florimbo::destroyApplication();
@@ -163,10 +251,7 @@ int runWindow(const Options& o) {
         d.reset();
     }
     tearDownServices();
-    SDL_DestroyRenderer(sr);
-    SDL_DestroyWindow(win);
-    // SDL_Quit also closes SDL's D-Bus connection, which would otherwise show up as a leak.
-    SDL_Quit();
+    closeWindow();
     return 0;
 }
 

@@ -5,12 +5,16 @@
 # Game 1: three turns on the yellow snake, then the black one (a fall); Replay; game 2: no tap
 # (drowning); More, then Next to the level list.
 #   scripts/make_snakes_playthrough.sh [PROGRAM [SEED]]   (default build/ci/florimbo, seed 10)
+# Inside a longer road: PLAY_PREFIX=FILE (the road so far; the game comes in the frame after it),
+# PLAY_ARGS (the program's options instead of --start View10 --seed SEED) and
+# PLAY_OUT=FILE (the taps alone are written there, without the header).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/ci/florimbo}")
 seed=${2:-10}
-out=$here/snakes_playthrough.script
+out=${PLAY_OUT:-$here/snakes_playthrough.script}
+read -r -a run_args <<<"${PLAY_ARGS:---start View10 --seed $seed}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -45,8 +49,9 @@ on_snake_only() {
 
 # "yellow black" of turn $2 while the program plays the script in $1.
 draws() {
-    (cd "$work" && "$program" --headless --mute --start View10 --seed "$seed" --data-dir "$work/data" \
-        --script "$1" 2>&1 >/dev/null) |
+    cat ${PLAY_PREFIX:+"$PLAY_PREFIX"} "$1" >"$work/run.script"
+    (cd "$work" && rm -rf data && "$program" --headless --mute "${run_args[@]}" --data-dir "$work/data" \
+        --script "$work/run.script" 2>&1 >/dev/null) |
         sed -n "s|^D/florimbo: snakes: turn $2 yellow \([0-9]*\) black \([0-9]*\)$|\1 \2|p" | head -n 1
 }
 
@@ -101,12 +106,14 @@ screenshot snakes_10_level_list.png"
 done
 
 {
+    if [[ -z ${PLAY_OUT:-} ]]; then
     echo "# Snake jumping for seed $seed, with plain taps:"
     echo "#   florimbo --headless --start View10 --level 10 --seed $seed --script scripts/snakes_playthrough.script"
     echo "# Written by scripts/make_snakes_playthrough.sh from the turns the game logs; a change to the"
     echo "# game's random draws needs the script written again."
     echo "# Layer point (x, y) = screen point (x, 100 + 0.8 y); a risen snake's middle is 255 below"
     echo "# its landing height. Replay $replay, More $more, Next $next on the popup."
+    fi
     echo "$script"
 } >"$out"
 echo "wrote $out"

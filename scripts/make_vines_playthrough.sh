@@ -3,12 +3,16 @@
 # is built ("vines: ||.|..."); this reads the layouts from the program itself and writes plain taps
 # that match them: a fall into the first gap, Replay, then a win over the new layout.
 #   scripts/make_vines_playthrough.sh [PROGRAM [SEED]]   (default build/ci/florimbo, seed 8)
+# Inside a longer road: PLAY_PREFIX=FILE (the road so far; the game comes in the frame after it),
+# PLAY_ARGS (the program's options instead of --start View8 --seed SEED) and PLAY_OUT=FILE (the
+# taps alone are written there, without the header).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build/ci/florimbo}")
 seed=${2:-8}
-out=$here/vines_playthrough.script
+out=${PLAY_OUT:-$here/vines_playthrough.script}
+read -r -a run_args <<<"${PLAY_ARGS:---start View8 --seed $seed}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -19,10 +23,11 @@ double="tap 250 100"
 replay="tap 323 445.6"
 next_header="tap 700 964"
 
-# The layouts the program logs while it plays the script in $1, one a line.
+# The layouts the program logs while it plays the script in $1 (after the prefix), one a line.
 layouts() {
-    (cd "$work" && "$program" --headless --mute --start View8 --seed "$seed" --data-dir "$work/data" \
-        --script "$1" 2>&1 >/dev/null) | sed -n 's|^D/florimbo: vines: ||p'
+    cat ${PLAY_PREFIX:+"$PLAY_PREFIX"} "$1" >"$work/run.script"
+    (cd "$work" && rm -rf data && "$program" --headless --mute "${run_args[@]}" --data-dir "$work/data" \
+        --script "$work/run.script" 2>&1 >/dev/null) | sed -n 's|^D/florimbo: vines: ||p'
 }
 
 # Jumps along a layout from vine 0 to the last vine, 1x onto a vine, 2x over a gap, with a
@@ -85,12 +90,14 @@ second=$(layouts "$work/part1.script" | sed -n 2p)
 [[ ${#second} == 31 ]] || { echo "no second layout after Replay" >&2; exit 1; }
 
 {
+    if [[ -z ${PLAY_OUT:-} ]]; then
     echo "# Vine jumping for seed $seed, lost once and then won, with plain taps:"
     echo "#   florimbo --headless --start View8 --seed $seed --script scripts/vines_playthrough.script"
     echo "# Written by scripts/make_vines_playthrough.sh from the layouts the game logs; a change to the"
     echo "# game's random draws needs the script written again."
     echo "# Layer point (x, y) = screen point (x, 100 + 0.8 y): 1x at (100, 100), 2x at (250, 100),"
     echo "# Replay on the popup at (323, 445.6), the header Next at (700, 964)."
+    fi
     echo "$fall"
     echo "# Game 2, layout $second: the instruction again, then every vine to the friend."
     echo "wait 2"

@@ -9,8 +9,15 @@ writes them with exact frame waits.
 
     scripts/pots_playthrough_gen.py --seed 7 > scripts/pots_playthrough.script
     scripts/pots_playthrough_gen.py --seed 7 --positions 200   # obstacle places at a frame
+
+Inside a longer road the generator has drawn other numbers before the pot game, so there the
+swing times are read from two scene dumps taken FRAME frames after the frame before the game came
+(both within its first 2 s, before any swing turns), with that road's ToolPosI5:
+
+    scripts/pots_playthrough_gen.py --motion-dumps a.json@30 b.json@110 --tool 120
 """
 import argparse
+import json
 import math
 import sys
 
@@ -110,6 +117,56 @@ def build_obstacles(seed):
                                         [(d, 1.0), (2 * d, -1.0), (d, 0.0)]))
                 else:
                     row.append(Obstacle(False, 384, y, (0, 0), []))
+        stages.append(row)
+    return stages
+
+
+def obstacle_places(path):
+    """(x, y) of every obstacle, stage by stage in build order, in the course's own units."""
+    with open(path) as f:
+        dump = json.load(f)
+    out = []
+
+    def walk(n, parent):
+        if n.get("image") in ("V7Obsticle1.png", "V7Obsticle2.png"):
+            # The layer is 0.8 of its height; the course scrolls, so measure from its node.
+            out.append((n["x"] - parent["x"], (n["y"] - parent["y"]) / 0.8))
+        for c in n.get("children", []):
+            walk(c, n)
+
+    walk(dump["scenes"][-1]["root"], None)
+    if len(out) != 5 * len(COURSE):
+        raise SystemExit(f"{path}: {len(out)} obstacles in the dump, not {5 * len(COURSE)}")
+    return out
+
+
+def measured_obstacles(early, late):
+    """The course with its swing times measured from two dumps: before a swing first turns, an
+    obstacle moves at its swing over its time, so the time is the swing over the speed."""
+    (a_path, fa), (b_path, fb) = early, late
+    a, b = obstacle_places(a_path), obstacle_places(b_path)
+    elapsed = (fb - fa) * DT
+    stages = []
+    for s in range(5):
+        ledges_move, _, ledge_v, _, _, spin_v = MOTION[s]
+        row = []
+        for i, (ledge, mirrored, y) in enumerate(COURSE):
+            k = s * len(COURSE) + i
+            sign = 1 if i % 2 == 0 else -1
+            moved = math.hypot(b[k][0] - a[k][0], b[k][1] - a[k][1])
+            if ledge:
+                x = RIGHT_X[s] if mirrored else LEFT_X[s]
+                if ledges_move:
+                    d = math.hypot(*ledge_v) * elapsed / moved
+                    row.append(Obstacle(True, x, y, (ledge_v[0] * sign, ledge_v[1] * sign), [(d, 1.0), (d, 0.0)]))
+                else:
+                    row.append(Obstacle(True, x, y, (0, 0), []))
+            elif spin_v != (0, 0):
+                d = math.hypot(*spin_v) * elapsed / moved
+                row.append(Obstacle(False, 384, y, (spin_v[0] * sign, spin_v[1] * sign),
+                                    [(d, 1.0), (2 * d, -1.0), (d, 0.0)]))
+            else:
+                row.append(Obstacle(False, 384, y, (0, 0), []))
         stages.append(row)
     return stages
 
@@ -313,8 +370,17 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--seed", type=int, default=7)
     ap.add_argument("--positions", type=int, help="print every obstacle's place at this frame")
+    ap.add_argument("--motion-dumps", nargs=2, metavar="DUMP@FRAME",
+                    help="measure the swing times from these two dumps instead of the seed")
+    ap.add_argument("--tool", type=int, default=TOOL, help="ToolPosI5 of the run (130 when it starts here)")
     args = ap.parse_args()
-    obstacles = build_obstacles(args.seed)
+    global WORLD_START, WORLD_LOWEST
+    WORLD_START, WORLD_LOWEST = -args.tool, -2810 - args.tool
+    if args.motion_dumps:
+        dumps = [(p, int(f)) for p, f in (m.rsplit("@", 1) for m in args.motion_dumps)]
+        obstacles = measured_obstacles(*dumps)
+    else:
+        obstacles = build_obstacles(args.seed)
     if args.positions is not None:
         for s, row in enumerate(obstacles, start=1):
             for i, o in enumerate(row):

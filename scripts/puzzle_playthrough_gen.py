@@ -7,8 +7,14 @@ board and cell by cell with the filler blocks left out. This mirrors that to kno
 how many quarter turns each path block needs.
 
     scripts/puzzle_playthrough_gen.py --seed 7 > scripts/puzzle_playthrough.script
+
+Inside a longer road the generator has drawn other numbers before the puzzle, so there the start
+angles are read from a scene dump taken while the puzzle is on screen, before any tap:
+
+    scripts/puzzle_playthrough_gen.py --dump puzzle.json
 """
 import argparse
+import json
 
 # columns, origin of cell 1, block types of cells 1.., {path cell: accepted angles}, walk order
 BOARDS = [
@@ -101,16 +107,45 @@ def screen(columns, origin, cell):
     return x, LAYER_Y + LAYER_SCALE_Y * y
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--seed", type=int, default=7)
-    args = ap.parse_args()
-
-    rng = Twister(args.seed)
+def drawn_angles(seed):
+    rng = Twister(seed)
     angles = []
     for columns, origin, types, path, walk in BOARDS:
         t = [int(x) for x in types.split()]
         angles.append({k + 1: (0 if ty == 5 else 90 * rng.int_in(0, 3)) for k, ty in enumerate(t)})
+    return angles
+
+
+def dumped_angles(path):
+    """The start angles of every board's blocks, in the order the boards are built."""
+    with open(path) as f:
+        dump = json.load(f)
+
+    def sprites(n):
+        for c in n.get("children", []):
+            yield c
+            yield from sprites(c)
+
+    # Board by board, cell by cell; the start and end pieces (V6Block0, V6Block4) are not cells.
+    cells = [n for n in sprites(dump["scenes"][-1]["root"])
+             if n.get("image") in ("V6Block1.png", "V6Block2.png", "V6Block3.png", "V6Block5.png")]
+    angles = []
+    for columns, origin, types, path, walk in BOARDS:
+        n = len(types.split())
+        board, cells = cells[:n], cells[n:]
+        if len(board) < n:
+            raise SystemExit(f"{path}: not every puzzle board is in the dump")
+        angles.append({k + 1: int(round(b["rotation"])) % 360 for k, b in enumerate(board)})
+    return angles
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--seed", type=int, default=7)
+    ap.add_argument("--dump", help="read the start angles from this scene dump instead of the seed")
+    args = ap.parse_args()
+
+    angles = dumped_angles(args.dump) if args.dump else drawn_angles(args.seed)
 
     out = [
         "# The block puzzle solved board by board, as a child taps it (written by",

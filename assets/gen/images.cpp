@@ -1320,7 +1320,7 @@ std::map<std::string, Fn> buildArts() {
                     cairo_fill(cr);
                 }
             }
-            const double shards[][3] = {{52, 318, 0.3}, {70, 324, -0.6}, {88, 316, 1.2}, {214, 322, 2.2}};
+            const double shards[][3] = {{48, 290, 0.3}, {66, 296, -0.6}, {84, 288, 1.2}, {222, 294, 2.2}};
             for (const auto& sh : shards) {
                 cairo_save(cr);
                 cairo_translate(cr, sh[0], sh[1]);

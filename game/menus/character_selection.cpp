@@ -189,7 +189,8 @@ void CharacterSelection::pressHome() {
 
 void CharacterSelection::onCharacterTouch(eng::Widget* sender, eng::WidgetTouch type) {
     // Only a tap that ends on the character chooses; a swipe cancels the button on its way.
-    if (type != eng::WidgetTouch::Ended) return;
+    if (type != eng::WidgetTouch::Ended || chosen_) return;
+    chosen_ = true;
     RSCENENO = sender->getTag();
     pages_->setEnabled(false);
     Kestro::hideIconAd();
@@ -198,6 +199,8 @@ void CharacterSelection::onCharacterTouch(eng::Widget* sender, eng::WidgetTouch 
 }
 
 void CharacterSelection::onBackKey() {
+    // A Back that lands in the frame of a choice would put the title over the level list.
+    if (chosen_) return;
     Kestro::hideRectangleBanner();
     Kestro::hideIconAd();
     adIcon_->setPosition(GeneratorClass2::kHidden);

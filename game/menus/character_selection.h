@@ -49,4 +49,5 @@ private:
     eng::Sprite* sponsor_ = nullptr;
     eng::Sprite* adIcon_ = nullptr;
     int touches_ = 0;
+    bool chosen_ = false;  // a character was chosen: the screen is on its way out
 };

@@ -365,8 +365,13 @@ TEST_F(DressUpTest, RandomTapsAndDragsKeepEveryGarmentOnOneVariant) {
             const float roll = uniform(0.f, 1.f);
             const eng::Vec2 p = roll < 0.7f ? eng::Vec2(uniform(10.f, 140.f), uniform(100.f, 820.f))
                                             : eng::Vec2(uniform(-50.f, 820.f), uniform(-50.f, 1080.f));
-            // Next, once shown, would leave for the loading screen and end the dress-up.
-            if (view->nextButton()->getBoundingBox().containsPoint(view->convertToNodeSpace(p))) continue;
+            // Next, once shown, would leave for the loading screen and end the dress-up; Game and Level
+            // open the popups, whose lists would start an activity afresh.
+            const eng::Vec2 local = view->convertToNodeSpace(p);
+            if (view->nextButton()->getBoundingBox().containsPoint(local) ||
+                view->gameButton()->getBoundingBox().containsPoint(local) ||
+                view->levelButton()->getBoundingBox().containsPoint(local))
+                continue;
             if (roll > 0.9f) {
                 driver->drag(p, {p.x, uniform(100.f, 820.f)}, uniform(0.05f, 0.6f));
             } else {

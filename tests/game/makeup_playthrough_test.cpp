@@ -344,8 +344,13 @@ TEST_F(MakeupTest, RandomTapsAndDragsKeepEveryLayerOnALookOfItsOwn) {
             const float roll = uniform(0.f, 1.f);
             const eng::Vec2 p = roll < 0.7f ? eng::Vec2(uniform(0.f, 768.f), uniform(20.f, 100.f))
                                             : eng::Vec2(uniform(-50.f, 820.f), uniform(-50.f, 1080.f));
-            // Next, once shown, would leave for the loading screen and end the make-up.
-            if (view->nextButton()->getBoundingBox().containsPoint(view->convertToNodeSpace(p))) continue;
+            // Next, once shown, would leave for the loading screen and end the make-up; Game and Level
+            // open the popups, whose lists would start an activity afresh.
+            const eng::Vec2 local = view->convertToNodeSpace(p);
+            if (view->nextButton()->getBoundingBox().containsPoint(local) ||
+                view->gameButton()->getBoundingBox().containsPoint(local) ||
+                view->levelButton()->getBoundingBox().containsPoint(local))
+                continue;
             if (roll > 0.9f) {
                 driver->drag(p, {uniform(0.f, 768.f), p.y}, uniform(0.05f, 0.6f));
             } else {

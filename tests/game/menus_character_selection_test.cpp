@@ -243,6 +243,21 @@ TEST_F(CharacterSelectionTest, BackPushesTheTitleAndPlayingAgainReplacesOnlyTheT
     EXPECT_NE(screen(), first);
 }
 
+// A Back that arrives in the frame of a choice is ignored: the level list comes, alone.
+TEST_F(CharacterSelectionTest, BackInTheFrameOfAChoiceIsIgnored) {
+    start();
+    until(2.4);
+    eng::Director& d = eng::Director::get();
+    const eng::Vec2 at = d.designToPixel(centreOf(screen()->character(1)));
+    d.queueTouch(eng::TouchPhase::Began, at);
+    d.queueTouch(eng::TouchPhase::Ended, at);
+    d.queueKey(eng::keys::kBack, true);
+    d.queueKey(eng::keys::kBack, false);
+    driver->frames(1);
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace LevelScreen"});
+    EXPECT_EQ(d.getSceneCount(), 1u);
+}
+
 // The icon ad slides in from the right when the SDK has one; otherwise the SDK is asked to hide it.
 // The rectangle banner is asked for in both.
 TEST_F(CharacterSelectionTest, IconAdSlidesInWhenLoadedElseIsHidden) {

@@ -22,10 +22,13 @@
 #include "eng/director.h"
 #include "eng/random.h"
 #include "menus/character_selection.h"
+#include "menus/level_screen.h"
 #include "menus/loading_screen_start.h"
 #include "menus/main_screen.h"
+#include "menus/popup_level_screen.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
+#include "shell/scene_flow.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
 
@@ -35,19 +38,13 @@ constexpr double kFrame = 1.0 / 60.0;
 // A generous ceiling: the music, a loop, a few effects and a celebration at most.
 constexpr int kMaxPlayingSounds = 16;
 const std::set<std::string> kScreens = {"LoadingScreenStart", "MainScreen", "View1"};
-// Where Play leads by taps alone: the character choice, the level list and the activities.
-const std::set<std::string> kRoad = {"CharacterSelection",
-                                     "LevelScreen",
-                                     "View1",
-                                     "View2",
-                                     "View3",
-                                     "View4",
-                                     "View5",
-                                     "View6",
-                                     "View7",
-                                     "View8",
-                                     "View9B2",
-                                     "View10"};
+// Where Play leads by taps alone: the character choice, the level list, the activities and the
+// loading screen between them.
+// clang-format off
+const std::set<std::string> kRoad = {"CharacterSelection", "LevelScreen", "LoadingScreen",
+                                     "View1", "View2", "View3", "View4", "View5",
+                                     "View6", "View7", "View8", "View9B2", "View10"};
+// clang-format on
 
 enum class Target { Bath, Title, StartLoading, Launch };
 
@@ -118,6 +115,11 @@ protected:
         if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
         return dynamic_cast<MainScreen*>(s->getChildren().front().get());
     }
+    LevelScreen* levelList() const {
+        eng::Scene* s = driver->scene();
+        if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
+        return dynamic_cast<LevelScreen*>(s->getChildren().front().get());
+    }
     CharacterSelection* chooser() const {
         eng::Scene* s = driver->scene();
         if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
@@ -146,6 +148,12 @@ protected:
             for (eng::Node* n :
                  {(eng::Node*)c->homeButton(), (eng::Node*)c->moreButton(), (eng::Node*)c->sponsorButton()})
                 pts.push_back(centreOf(n));
+        } else if (LevelScreen* l = levelList()) {
+            // The thumbnails in view.
+            for (int k = 1; k <= kLevelButtonCount; ++k) {
+                const eng::Vec2 p = centreOf(l->thumbnails().button(k));
+                if (l->list()->hitTest(p)) pts.push_back(p);
+            }
         }
         return pts;
     }
@@ -206,14 +214,20 @@ protected:
         const bool ended = eng::Director::get().hasEnded();
         if (!ended) {
             EXPECT_TRUE(allowed.count(name) == 1) << "running scene '" << name << "'\n" << where();
-            // Only Back on the character choice leaves a scene below: the choice itself, paused.
+            // Only a push leaves a scene below: the character choice under the title its Back
+            // pushed, and an activity under a popup (and under what replaced that popup).
             const auto& stack = eng::Director::get().sceneStack();
-            for (size_t i = 0; i + 1 < stack.size(); ++i)
-                EXPECT_STREQ(stack[i]->className(), "CharacterSelection") << "below the top\n" << where();
+            for (size_t i = 0; i + 1 < stack.size(); ++i) {
+                const std::string below = stack[i]->className();
+                EXPECT_TRUE(below == "CharacterSelection" || isActivityScreen(below))
+                    << "below the top: " << below << "\n"
+                    << where();
+            }
         }
         EXPECT_TRUE(MUSIC == 0.0f || MUSIC == 1.0f) << "MUSIC " << MUSIC << "\n" << where();
         EXPECT_LE(eng::Audio::get().playingCount(), kMaxPlayingSounds) << where();
-        if (before.scene == "LevelScreen") {
+        if (before.scene == "LevelScreen" || before.scene == "Ad_Popup" ||
+            before.scene == "PopupLevelScreen") {
             // A level chosen in the list.
             EXPECT_TRUE(LEVEL_NO == before.level || (pressedThisAction && LEVEL_NO >= 1 && LEVEL_NO <= 10))
                 << "LEVEL_NO " << LEVEL_NO << "\n"
@@ -426,8 +440,12 @@ protected:
     }
     std::set<std::string> allowedFor(const MonkeyCase& c) const {
         switch (c.target) {
-            case Target::Bath:
-                return {"View1"};
+            case Target::Bath: {
+                // The header's buttons and Back open the popups, and their lists lead anywhere.
+                std::set<std::string> screens = kRoad;
+                screens.insert({"Ad_Popup", "PopupLevelScreen", "LoadingScreen"});
+                return screens;
+            }
             case Target::Title:
             case Target::StartLoading:
             case Target::Launch: {
@@ -499,6 +517,26 @@ class MonkeyJitter : public Monkey, public ::testing::WithParamInterface<JitterC
 protected:
     const std::set<std::string> allowed{"View1"};
 
+    // Back and the header's Level and Game buttons open the popups over the bath; a child closes
+    // them again (Back in the ad popup, the close button in the level popup) and plays on.
+    void closePopups() {
+        for (int i = 0; i < 4; ++i) {
+            driver->frames(1);
+            const std::string top = driver->sceneName();
+            if (top == "Ad_Popup") {
+                note("closing the ad popup with Back");
+                driver->keyBack();
+            } else if (top == "PopupLevelScreen") {
+                note("closing the level popup");
+                auto* popup = static_cast<PopupLevelScreen*>(driver->scene()->getChildren()[0].get());
+                const eng::Rect box = popup->closeButton()->getBoundingBox();
+                driver->tap(popup->convertToWorldSpace({box.midX(), box.midY()}));
+            } else {
+                return;
+            }
+        }
+    }
+
     // Random taps, Back presses and a trip to the background between the real moves.
     bool jitter() {
         remember();
@@ -509,6 +547,7 @@ protected:
                 note("jitter tap " + at(p));
                 pressedThisAction = true;
                 driver->tap(p);
+                closePopups();
                 if (!check(allowed)) return false;
             }
         }
@@ -516,6 +555,7 @@ protected:
             note("jitter Back");
             driver->keyBack();
             if (chance(0.5)) driver->keyBack();
+            closePopups();
         }
         if (chance(0.1)) {
             note("jitter background / foreground");

@@ -16,7 +16,9 @@ for f in bin/florimbo lib/libflorimbo.so share/florimbo/assets/BGMusic.mp3 \
 done
 grep -qx 'Exec=florimbo' "$prefix/share/applications/florimbo.desktop" || fail "desktop entry has no Exec line"
 grep -qx 'Icon=florimbo' "$prefix/share/applications/florimbo.desktop" || fail "desktop entry has no Icon line"
-ldd "$prefix/bin/florimbo" | grep -q "$prefix/bin/../lib/libflorimbo.so" || fail "the module is not taken from the prefix"
+# Through a file: grep -q stopping early would fail ldd with SIGPIPE under pipefail.
+ldd "$prefix/bin/florimbo" >"$tmp/ldd.txt"
+grep -q "$prefix/bin/../lib/libflorimbo.so" "$tmp/ldd.txt" || fail "the module is not taken from the prefix"
 
 # One picture is taken out of the installed pack: the title screen must report exactly that
 # one missing, which shows the program reads the prefix's pack.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct PlayCase {
     std::vector<std::string> scenes;
     // Store writes "key=value" that must have happened.
     std::vector<std::string> stores;
+    // Screens on which the completion sound must have played while they were on top.
+    std::vector<std::string> completedOn = {};
 };
 
 void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.script << " " << c.args; }
@@ -46,6 +49,12 @@ std::vector<PlayCase> playCases() {
         {"bath_character_1",
          "bath_playthrough.script",
          "--start View1 --character 1 --seed 1",
+         {kCompletion},
+         {"run View1"},
+         {}},
+        {"bath_character_3",
+         "bath_playthrough.script",
+         "--start View1 --character 3 --seed 3",
          {kCompletion},
          {"run View1"},
          {}},
@@ -109,6 +118,12 @@ std::vector<PlayCase> playCases() {
          {"V5FluteSnd.mp3", kCompletion},
          {"run View5"},
          {}},
+        {"garden_character_2",
+         "garden_playthrough.script",
+         "--start View5 --character 2 --seed 2",
+         {"V5FluteSnd.mp3", kCompletion},
+         {"run View5"},
+         {}},
         {"garden_character_3",
          "garden_playthrough.script",
          "--start View5 --character 3 --seed 3",
@@ -149,6 +164,37 @@ std::vector<PlayCase> playCases() {
          {},
          {"run LoadingScreen", "replace View2"},
          {"LevelPlay1=1"}},
+        // Board jumping: every board landed on, won after the 34th.
+        {"boards",
+         "boards_playthrough.script",
+         "--start View9B2 --seed 1",
+         {kCompletion},
+         {"run View9B2"},
+         {}},
+        {"normal_road",
+         "normal_road.script",
+         "--seed 1",
+         {"BGMusic.mp3"},
+         {"run LoadingScreenStart", "replace MainScreen", "replace CharacterSelection", "replace LevelScreen",
+          "replace View1"},
+         {"LevelPlay1=1"}},
+        // The whole game from a plain start, as far as its writers go (see the script's header):
+        // the title, the first character, level 1, then every activity completed and Next
+        // through the loading screen to the next one.
+        {"whole_road",
+         "whole_road.script",
+         "--seed 1",
+         {kCompletion},
+         {"run LoadingScreenStart", "replace MainScreen",    "replace CharacterSelection",
+          "replace LevelScreen",    "replace View1",         "replace LoadingScreen",
+          "replace View2",          "replace LoadingScreen", "replace View3",
+          "replace LoadingScreen",  "replace View4",         "replace LoadingScreen",
+          "replace View5",          "replace LoadingScreen", "replace View6",
+          "replace LoadingScreen",  "replace View7",         "replace LoadingScreen",
+          "replace View8",          "replace LoadingScreen", "replace View9B2"},
+         {"FirstTimeRateUs=true", "LevelPlay1=1", "LevelPlay2=1", "LevelPlay3=1", "LevelPlay4=1",
+          "LevelPlay5=1", "LevelPlay6=1", "LevelPlay7=1", "LevelPlay8=1", "LevelPlay9=1"},
+         {"View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8"}},
     };
 }
 
@@ -222,6 +268,28 @@ TEST_P(PlaythroughTest, PlaysToItsEnd) {
         t.of("scene", [](const json& e) { return e.value("op", "") + " " + e.value("name", ""); });
     std::string missing;
     EXPECT_TRUE(inOrder(scenes, c.scenes, &missing)) << "scene change missing or out of order: " << missing;
+
+    // The screen on top when each sound played: a push or replace puts its screen there, a pop
+    // brings back the one below.
+    std::vector<std::string> stack;
+    std::set<std::string> completedOn;
+    for (const json& e : t.events) {
+        const std::string ev = e.value("ev", "");
+        if (ev == "scene") {
+            const std::string op = e.value("op", "");
+            if (op == "pop") {
+                if (!stack.empty()) stack.pop_back();
+            } else {
+                if (op == "replace" && !stack.empty()) stack.pop_back();
+                stack.push_back(e.value("name", ""));
+            }
+        } else if (ev == "sound" && e.value("op", "") == "play" && e.value("file", "") == kCompletion &&
+                   !stack.empty()) {
+            completedOn.insert(stack.back());
+        }
+    }
+    for (const std::string& s : c.completedOn)
+        EXPECT_TRUE(completedOn.count(s)) << "no completion sound while on " << s;
 
     const auto stores = t.of("store", [](const json& e) {
         return e.value("key", "") + "=" + (e.contains("value") ? e["value"].dump() : std::string());

@@ -92,6 +92,9 @@ public:
     // ---- input ----
     // Queued and delivered at the start of the next frame. Locations are surface pixels.
     void queueTouch(TouchPhase phase, Vec2 pixel);
+    // The same at a design point, delivered exactly there (no round trip through pixels), for
+    // drivers that work in design units: the headless driver and recorded sessions.
+    void queueTouchAtDesignPoint(TouchPhase phase, Vec2 design);
     void queueKey(int code, bool pressed);
     // Fixed-priority listeners (not attached to nodes): negative priorities before the scene
     // graph's listeners, positive after. Returns an id for removal.

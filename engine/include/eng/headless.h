@@ -28,7 +28,7 @@ public:
     bool runUntil(const std::function<bool()>& pred, double maxSeconds);
     double time() const;
 
-    // ---- input, in design coordinates of the screen ----
+    // ---- input, in design coordinates of the screen (the game gets exactly these points) ----
     // Each event is queued and one frame is stepped to deliver it, so tap() takes two frames
     // (down, then up) and drag() one frame per event.
     void tap(Vec2 p);  // down, and up one frame later
@@ -60,7 +60,6 @@ public:
     void setScreenshotter(std::function<bool(const std::string&)> fn) { shot_ = std::move(fn); }
 
 private:
-    Vec2 toPixel(Vec2 design) const;
     Program* program_ = nullptr;
     std::function<bool(const std::string&)> shot_;
 };

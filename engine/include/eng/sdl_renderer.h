@@ -50,6 +50,8 @@ public:
     Color4B pixel(int x, int y) const;
 
     // Draw calls sent since the last beginFrame (one per flushed batch), for tests and benches.
+    // Geometry that leaves no mark (off the surface or the clip, or wholly transparent) is
+    // dropped and neither draws nor splits a batch.
     int drawCalls() const { return drawCalls_; }
     SDL_Renderer* sdl() const { return renderer_; }
     // Engine internal: a texture with a copy on this renderer is going away.
@@ -63,6 +65,9 @@ private:
     SDL_Texture* upload(const Texture* tex);
     void applyClip();
     void toPixels(Vec2 world, float& px, float& py) const;
+    // True for geometry that cannot change a pixel: wholly outside the surface or the current
+    // clip, or with every vertex fully transparent.
+    bool leavesNoMark(const Vertex* v, int count) const;
     void refreshScale();
 
     SDL_Renderer* renderer_ = nullptr;
@@ -74,7 +79,7 @@ private:
     struct Batch;
     std::unique_ptr<Batch> batch_;
     std::vector<ClipPx> clips_;
-    float sx_ = 1.f, sy_ = 1.f, outH_ = 0.f;
+    float sx_ = 1.f, sy_ = 1.f, outW_ = 0.f, outH_ = 0.f;
     int drawCalls_ = 0;
 };
 

@@ -45,6 +45,7 @@ struct DirectorState {
         bool isKey = false;
         TouchPhase phase = TouchPhase::Began;
         Vec2 pixel;
+        bool inDesign = false;  // `pixel` already holds a design point
         int code = 0;
         bool pressed = false;
     };
@@ -230,6 +231,14 @@ void Director::queueTouch(TouchPhase phase, Vec2 pixel) {
     impl_->input.push_back(e);
 }
 
+void Director::queueTouchAtDesignPoint(TouchPhase phase, Vec2 design) {
+    DirectorState::InputEvent e;
+    e.phase = phase;
+    e.pixel = design;
+    e.inDesign = true;
+    impl_->input.push_back(e);
+}
+
 void Director::queueKey(int code, bool pressed) {
     DirectorState::InputEvent e;
     e.isKey = true;
@@ -370,7 +379,7 @@ void Director::step(double dt) {
             if (e.isKey)
                 dispatchKey(I, e.code, e.pressed);
             else
-                dispatchTouch(I, e.phase, pixelToDesign(e.pixel));
+                dispatchTouch(I, e.phase, e.inDesign ? e.pixel : pixelToDesign(e.pixel));
         }
     }
 

@@ -50,20 +50,18 @@ bool HeadlessDriver::runUntil(const std::function<bool()>& pred, double maxSecon
 
 double HeadlessDriver::time() const { return Director::get().getTime(); }
 
-Vec2 HeadlessDriver::toPixel(Vec2 design) const { return Director::get().designToPixel(design); }
-
 void HeadlessDriver::press(Vec2 p) {
-    Director::get().queueTouch(TouchPhase::Began, toPixel(p));
+    Director::get().queueTouchAtDesignPoint(TouchPhase::Began, p);
     frames(1);
 }
 
 void HeadlessDriver::move(Vec2 p) {
-    Director::get().queueTouch(TouchPhase::Moved, toPixel(p));
+    Director::get().queueTouchAtDesignPoint(TouchPhase::Moved, p);
     frames(1);
 }
 
 void HeadlessDriver::release(Vec2 p) {
-    Director::get().queueTouch(TouchPhase::Ended, toPixel(p));
+    Director::get().queueTouchAtDesignPoint(TouchPhase::Ended, p);
     frames(1);
 }
 

@@ -140,6 +140,7 @@ void SdlRenderer::refreshScale() {
     if (design.width <= 0.f || design.height <= 0.f) design = Size(w, h);
     sx_ = design.width > 0.f ? w / design.width : 1.f;
     sy_ = design.height > 0.f ? h / design.height : 1.f;
+    outW_ = w;
     outH_ = h;
 }
 
@@ -277,12 +278,40 @@ void splitForSoftware(std::vector<SDL_Vertex>& verts, std::vector<int>& idx, con
 
 }  // namespace
 
+bool SdlRenderer::leavesNoMark(const Vertex* v, int count) const {
+    float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    bool anyAlpha = false;
+    for (int i = 0; i < count; ++i) {
+        float x, y;
+        toPixels(v[i].pos, x, y);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        anyAlpha |= v[i].color.a != 0;
+    }
+    // Fully transparent geometry adds nothing in either blend mode.
+    if (!anyAlpha) return true;
+    float l = 0.f, t = 0.f, r = outW_, b = outH_;
+    if (!clips_.empty()) {
+        const ClipPx& c = clips_.back();
+        l = float(c.x);
+        t = float(c.y);
+        r = float(c.x + c.w);
+        b = float(c.y + c.h);
+    }
+    return maxX < l || minX > r || maxY < t || minY > b;
+}
+
 void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, const int* indices,
                                 int indexCount) {
     if (!renderer_ || !v || count <= 0 || batch_->clipEmpty) return;
+    if (!batchOpen_) refreshScale();
+    // Geometry outside the surface or the clip, or wholly transparent, is dropped before it can
+    // break a batch: a scrolling list's hidden items then cost no draw call.
+    if (leavesNoMark(v, count)) return;
     if (batchOpen_ && tex != batchTex_) flush();
     if (!batchOpen_) {
-        refreshScale();
         batchOpen_ = true;
         batchTex_ = tex;
     }

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr const char* kButtonSound = "Other button.mp3";
+// The Game button's idle bounce, and its move to a new place, so both can be told apart from
+// its press pulse.
+constexpr int kGameBounceTag = 0x6a4d;
 
 void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
 
@@ -87,11 +90,29 @@ void ActivityFrame::createHeader() {
         IS_MORE ? place(options_.more, {170.f, tool + 960.f}, {170.f - btn, 700.f}) : kParked;
     more_ = Gen.GetSprite(this, 1.0f, "UI_MoreGames.png", morePos, kHeaderZ);
     next_ = Gen.GetSprite(this, 1.0f, "UI_Next.png", kParked, kHeaderZ);
-    const eng::Vec2 gamePos = place(options_.game, {60.f, btn + 850.f}, {60.f, btn + 850.f});
-    game_ = Gen.GetSprite(this, 1.0f, "UI_GameBtn.png", gamePos, kHeaderZ);
+    gameHome_ = place(options_.game, {60.f, btn + 850.f}, {60.f, btn + 850.f});
+    game_ = Gen.GetSprite(this, 1.0f, "UI_GameBtn.png", gameHome_, kHeaderZ);
 
     more_->runAction(frame_fx::idleBounce());
-    game_->runAction(frame_fx::idleBounce(eng::jumpTo(1.0, gamePos, 5.f, 2)));
+    startGameBounce();
+}
+
+void ActivityFrame::startGameBounce() {
+    eng::Action* bounce = game_->runAction(frame_fx::idleBounce(eng::jumpTo(1.0, gameHome_, 5.f, 2)));
+    bounce->setTag(kGameBounceTag);
+}
+
+void ActivityFrame::moveHeaderBy(eng::Vec2 by, double seconds) {
+    level_->runAction(eng::moveBy(seconds, by));
+    more_->runAction(eng::moveBy(seconds, by));
+    // The bounce would pull the button back to where it was: it stops (at full size, where a
+    // squash may have left it) and starts again on the new place once the button is there.
+    while (game_->getActionByTag(kGameBounceTag) != nullptr) game_->stopActionByTag(kGameBounceTag);
+    game_->setScale(1.f);
+    gameHome_ = gameHome_ + by;
+    eng::Action* move = game_->runAction(
+        eng::sequence(eng::moveTo(seconds, gameHome_), eng::callFunc([this] { startGameBounce(); })));
+    move->setTag(kGameBounceTag);
 }
 
 void ActivityFrame::runPressPulse(eng::Node* button) { button->runAction(frame_fx::pressPulse()); }
@@ -155,9 +176,9 @@ void ActivityFrame::frameTouchBegan(const eng::Touch& touch) {
 void ActivityFrame::onKeyReleased(int code) {
     if (!isBackKey(code) || backGuard_) return;
     backGuard_ = true;
+    // The popup resumes the sounds when it closes.
     eng::Audio::get().pauseAll();
-    // The popup resumes the sounds when it closes; without one (not built yet), nobody would.
-    if (!navigate(Route::AdPopupFromActivity)) eng::Audio::get().resumeAll();
+    navigate(Route::AdPopupFromActivity);
     // The pause only runs while this activity is on top again, so the guard clears 0.3 s after
     // the popup closes.
     background_->runAction(eng::sequence(eng::delay(0.3), eng::callFunc([this] { backGuard_ = false; })));
@@ -179,8 +200,9 @@ void ActivityFrame::runCompletionCelebration() {
 
 void ActivityFrame::revealNext() {
     if (options_.hideHeaderNext) return;
-    const eng::Vec2 pos =
+    eng::Vec2 pos =
         place(options_.nextReveal, {700.f, float(ToolPosI5) + 960.f}, {float(BtnPosI5) + 960.f, 700.f});
+    if (options_.nextRevealOnLevelRow) pos.y = level_->getPositionY();
     next_->setPosition(pos);
     next_->setOpacity(kReady);
     next_->runAction(eng::repeatForever(frame_fx::pressPulse()));

@@ -26,6 +26,9 @@ struct ActivityFrameOptions {
     FramePlace game;
     // Where the reveal puts Next.
     FramePlace nextReveal;
+    // The reveal keeps the x of nextReveal but puts Next on the Level button's row as it is then
+    // (the board game scrolls its header with its camera).
+    bool nextRevealOnLevelRow = false;
     // Portrait y of the first two celebration particle systems, before ToolPosI5 is added.
     float celebrationTopY = 1024.f;
     // Runs first when the header Next is pressed (the garden stops its flute tune).
@@ -47,6 +50,10 @@ public:
     void runCompletionCelebration();
     // Brings Next onto the header row, ready, beating for ever.
     void revealNext();
+    // Moves Level, More and Game together by `by` over `seconds` (a camera that scrolls the
+    // layer keeps them on the screen this way). The Game button's idle hop, which lands on its
+    // place, lands on the new place from then on.
+    void moveHeaderBy(eng::Vec2 by, double seconds);
 
     // ---- read-only views, for the activity and for tests ----
     eng::Sprite* background() const { return background_; }
@@ -82,6 +89,7 @@ private:
     void createHeader();
     eng::Vec2 place(const FramePlace& override, eng::Vec2 portrait, eng::Vec2 landscape) const;
     static void runPressPulse(eng::Node* button);
+    void startGameBounce();
 
     ActivityFrameOptions options_;
     eng::Sprite* background_ = nullptr;
@@ -91,6 +99,7 @@ private:
     eng::Sprite* more_ = nullptr;
     eng::Sprite* next_ = nullptr;
     eng::Sprite* game_ = nullptr;
+    eng::Vec2 gameHome_;
     bool backGuard_ = false;
 };
 

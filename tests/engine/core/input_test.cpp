@@ -43,6 +43,21 @@ TEST_F(InputTest, TouchLocationIsInDesignSpace) {
     EXPECT_NEAR(where.y, 200.f, 1e-3f);
 }
 
+TEST_F(InputTest, DriverTouchesLandExactlyOnTheirDesignPoint) {
+    // A surface whose scale has no short binary form, where a trip through pixels would not
+    // come back to the same float.
+    Director::get().setSurfaceSize(Size(529, 706));
+    listening("a", 0, true, true);
+    const Vec2 points[] = {{379.f, 474.4f}, {0.1f, 1023.9f}, {767.7f, 0.3f}, {348.f, 540.8f}};
+    for (const Vec2& p : points) {
+        drv.press(p);
+        EXPECT_EQ(where, p);
+        drv.move({p.y * 0.5f, p.x});
+        EXPECT_EQ(where, Vec2(p.y * 0.5f, p.x));
+        drv.release(p);
+    }
+}
+
 struct OrderCase {
     const char* name;
     bool frontClaims, frontSwallows;

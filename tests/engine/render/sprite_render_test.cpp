@@ -1,4 +1,6 @@
 // Pixel checks of sprites drawn through the SDL renderer on a 64 x 64 surface.
+#include <functional>
+
 #include "eng/sprite.h"
 #include "render_fixture.h"
 
@@ -174,6 +176,51 @@ TEST_F(SpriteRender, QuadsOfOneTextureShareADrawCall) {
     }
     render(mixed);
     EXPECT_EQ(renderer_->drawCalls(), 10);
+}
+
+// Red, then a green quad that cannot show, then red again: one batch, one draw call, the same
+// picture as without the green one.
+TEST_F(SpriteRender, GeometryThatLeavesNoMarkNeitherDrawsNorSplitsABatch) {
+    struct Case {
+        const char* what;
+        std::function<void(eng::Sprite*)> hide;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"off the surface to the right", [](eng::Sprite* s) { s->setPosition(200, 10); }, false},
+        {"off the surface above", [](eng::Sprite* s) { s->setPosition(10, 90); }, false},
+        {"fully transparent", [](eng::Sprite* s) { s->setOpacity(0); }, false},
+        {"outside the clip", [](eng::Sprite* s) { s->setPosition(50, 50); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = eng::Node::create();
+        auto holder = eng::Node::create();
+        if (c.clipped) {
+            holder->setClippingRect(eng::Rect(0, 0, 32, 32));
+            holder->setClippingEnabled(true);
+        }
+        root->addChild(holder);
+        for (const char* file : {"red16.png", "green16.png", "red16.png"}) {
+            auto s = Sprite::create(file);
+            s->setPosition(holder->getChildrenCount() == 0 ? 10.f : 20.f, 10);
+            holder->addChild(s);
+        }
+        c.hide(static_cast<eng::Sprite*>(holder->getChildren()[1].get()));
+        render(root);
+        EXPECT_EQ(renderer_->drawCalls(), 1);
+        EXPECT_TRUE(near(at(10, 10), kRed));
+        EXPECT_TRUE(near(at(20, 10), kRed));
+        EXPECT_TRUE(near(at(50, 50), kBlack));
+    }
+    // A quad that reaches into the surface or the clip by a little still draws.
+    auto root = eng::Node::create();
+    auto edge = Sprite::create("green16.png");
+    edge->setPosition(70, 10);  // 62 .. 78: two columns on the surface
+    root->addChild(edge);
+    render(root);
+    EXPECT_EQ(renderer_->drawCalls(), 1);
+    EXPECT_TRUE(near(px(63, 53), kGreen));
 }
 
 TEST_F(SpriteRender, FillScreenBlendsOverThePicture) {

@@ -1,0 +1,198 @@
+#include "menus/popup_level_screen.h"
+
+#include "bridge/ad_sponsor.h"
+#include "bridge/kestro.h"
+#include "eng/action.h"
+#include "eng/audio.h"
+#include "eng/texture.h"
+#include "shell/game_application.h"
+#include "shell/globals.h"
+#include "shell/persistent_keys.h"
+#include "shell/scene_flow.h"
+#include "shell/screen_registry.h"
+#include "toolkit/generator_class2.h"
+
+FLORIMBO_SCREEN(PopupLevelScreen);
+
+using eng::Vec2;
+
+namespace {
+
+// The grid: three columns of cells, four rows, the first row near the top of the content.
+constexpr float kCellWidth = 91.95f;
+constexpr float kCellHeight = 224.07f;
+constexpr Vec2 kListPosition{364.f, 516.f};
+constexpr eng::Size kListView{768.f, 691.f};
+constexpr eng::Size kListContent{kCellWidth, 4 * kCellHeight};
+constexpr float kButtonScale = 0.65f;
+constexpr NewTagPlacement kNewTag{{68.f, 240.f}, 1.f, 0};
+
+// The knob runs down its track as the list scrolls: 643 at the top end, 363 at the bottom.
+constexpr float kKnobTop = 643.f;
+constexpr double kKnobTravelPerPercent = 2.8;
+constexpr float kKnobLow = 339.f, kKnobLowRest = 340.f;
+constexpr float kKnobHigh = 647.f, kKnobHighRest = 646.f;
+
+constexpr uint8_t kReady = 255;
+constexpr uint8_t kMoreBusy = 253;
+
+void play(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
+
+bool hit(const eng::Node* n, Vec2 p) { return n != nullptr && n->getBoundingBox().containsPoint(p); }
+
+}  // namespace
+
+eng::Ref<eng::Scene> PopupLevelScreen::createScene() {
+    auto layer = create();
+    return eng::wrapInScene(layer.get());
+}
+
+eng::Ref<PopupLevelScreen> PopupLevelScreen::create() {
+    eng::Ref<PopupLevelScreen> layer(new PopupLevelScreen());
+    layer->init();
+    return layer;
+}
+
+PerLevel<Vec2> PopupLevelScreen::gridPositions() {
+    const float columns[3] = {384.f - 2 * kCellWidth, 384.f, 384.f + 2 * kCellWidth};
+    const float firstRow = 4 * kCellHeight - kCellHeight / 2 - 10.f;
+    PerLevel<Vec2> at{};
+    for (int k = 1; k <= kLevelButtonCount; ++k)
+        at[size_t(k - 1)] = Vec2(columns[(k - 1) % 3], firstRow - float((k - 1) / 3) * kCellHeight);
+    return at;
+}
+
+float PopupLevelScreen::knobY(double percent) {
+    float y = float(double(kKnobTop) - kKnobTravelPerPercent * percent);
+    if (y <= kKnobLow) y = kKnobLowRest;
+    if (y >= kKnobHigh) y = kKnobHighRest;
+    return y;
+}
+
+void PopupLevelScreen::init() {
+    if (iPhone5) {
+        ToolPosI5 = 120;
+        BtnPosI5 = 120;
+        applyPopupLayoutCompensation(this);
+    } else {
+        ToolPosI5 = 0;
+        BtnPosI5 = 0;
+    }
+    eng::Audio::get().pauseAll();
+    Kestro::hideBannerAds();
+    // What the paused activity still shows stays loaded.
+    eng::TextureCache::get().releaseUnused();
+    loadLevelValues();
+
+    background_ = Gen.GetSprite(this, 1.0f, "AdPopupBg.png", Vec2(384, 512));
+    Gen.GetSprite(this, 1.0f, "BlackBg.png", Vec2(384, 512))->setOpacity(100);
+    Gen.GetSprite(this, 1.0f, "PASN_Popup.png", Vec2(375, 510));
+    Gen.GetSprite(this, 1.0f, "New_Level-Scroll_Panal.png", Vec2(691, 493));
+    knob_ = Gen.GetSprite(this, 1.0f, "New_Level-Scroll_Button.png", Vec2(692, kKnobTop));
+
+    auto list = eng::ScrollList::create();
+    list_ = list.get();
+    list_->setDirection(eng::ScrollDirection::Vertical);
+    list_->setPosition(kListPosition);
+    list_->setViewSize(kListView);
+    list_->setInnerContainerSize(kListContent);
+    list_->setBounceEnabled(true);
+    list_->addEventListener([this](eng::ScrollList* l, eng::ScrollEvent e) { btnmove(l, e); });
+    list_->setAnchorPoint(Vec2(0.5f, 0.5f));
+    list_->setScrollBarEnabled(false);
+
+    LevelButtonsSpec spec;
+    spec.container = list_;
+    spec.buttonScale = kButtonScale;
+    spec.positions = gridPositions();
+    spec.order = LevelButtonOrder::ByPlayCount;
+    spec.newTag = kNewTag;
+    spec.onTap = [this](eng::Widget* b, eng::WidgetTouch t) { OnButtonClick(b, t); };
+    // The builder orders the buttons into their first positions, which are the slots.
+    buttons_ = buildLevelButtons(spec);
+    addChild(list_);
+
+    auto close = eng::Button::create("UI_Close.png", "UI_Close.png");
+    close_ = close.get();
+    close_->setPosition(Vec2(703, 843));
+    addChild(close_);
+    close_->addTouchEventListener(
+        [this](eng::Widget* b, eng::WidgetTouch t) { CloseButton_OnButtonClick(b, t); });
+
+    more_ = Gen.GetSprite(this, 1.0f, "UI_MoreGames.png", Vec2(110, 50));
+    more_->setScale(1.f, 1.f);
+
+    sponsor_ = Gen.GetSprite(this, 0.6f, "YoutubeButton.png", Vec2(384, float(ToolPosI5 + 850)));
+    sponsor_->runAction(eng::sequence(
+        eng::scaleTo(0.5, 0.6f), eng::repeatForever(eng::sequence(
+                                     eng::scaleTo(0.3, 0.7f), eng::scaleTo(0.3, 0.6f), eng::delay(2.0)))));
+
+    adIcon_ = Gen.GetSprite(this, 1.0f, "AD_icon.png", GeneratorClass2::kHidden, 10);
+    adIcon_->runAction(eng::repeatForever(eng::sequence(eng::scaleTo(0.5, 1.0f), eng::scaleTo(0.5, 1.02f))));
+    if (Kestro::isIconADLoaded()) {
+        adIcon_->setPosition(Vec2(640, 50));
+        Kestro::showIconAd(640, 146, 100, 82);
+    } else {
+        Kestro::hideIconAd();
+    }
+
+    eng::TouchListener touch;
+    touch.swallow = true;
+    touch.onBegan = [this](const eng::Touch& t) { return touchBegan(t); };
+    addTouchListener(touch);
+}
+
+void PopupLevelScreen::btnmove(eng::ScrollList* list, eng::ScrollEvent) {
+    knob_->setPosition(Vec2(knob_->getPosition().x, knobY(list->getScrolledPercentVertical())));
+}
+
+void PopupLevelScreen::closeTheWaysOut() {
+    list_->setEnabled(false);
+    close_->setEnabled(false);
+}
+
+void PopupLevelScreen::OnButtonClick(eng::Widget* button, eng::WidgetTouch type) {
+    if (type != eng::WidgetTouch::Ended || !list_->isEnabled()) return;
+    const int n = button->getTag();
+    eng::Audio::get().resumeAll();
+    incrementLevelPlayCount(n);
+    LevelValue[n] = levelPlayCount(n);
+    LEVEL_NO = n;
+    closeTheWaysOut();
+    Gen.PlayCompPar(this, convertToNodeSpace(button->convertToWorldSpace(Gen.GetCenter(button))), false);
+    eng::Sprite* icon = adIcon_;
+    background_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([icon, n] {
+                                             Kestro::hideIconAd();
+                                             icon->setPosition(GeneratorClass2::kHidden);
+                                             Kestro::showInterstitialAds();
+                                             Kestro::showBannerAdsTop();
+                                             openLevel(n, 0.f);
+                                         })));
+}
+
+void PopupLevelScreen::CloseButton_OnButtonClick(eng::Widget*, eng::WidgetTouch type) {
+    if (type != eng::WidgetTouch::Ended || !close_->isEnabled()) return;
+    closeTheWaysOut();
+    eng::Audio::get().resumeAll();
+    Kestro::hideIconAd();
+    adIcon_->setPosition(GeneratorClass2::kHidden);
+    Kestro::showBannerAdsTop();
+    navigate(Route::ActivityFromPopupClose);
+}
+
+bool PopupLevelScreen::touchBegan(const eng::Touch& t) {
+    const Vec2 p = convertToNodeSpace(t.location);
+    if (hit(more_, p) && more_->getOpacity() == kReady) {
+        more_->setOpacity(kMoreBusy);
+        more_->runAction(eng::sequence(eng::scaleTo(0.2, 0.7f),
+                                       eng::easeElasticOut(eng::scaleTo(0.5, 1.0f), 0.3f),
+                                       eng::fadeTo(0.0, kReady)));
+        play("Tap Button.mp3");
+        Kestro::showMoreApps();
+    }
+    if (hit(sponsor_, p)) {
+        play("Tap Button.mp3");
+        AdSponsor::showVideoSponsorAds();
+    }
+    return true;
+}

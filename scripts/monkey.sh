@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The long monkey run: every screen in turn as the first screen, for each of SEEDS seeds, MINUTES minutes
+# of game time of random input each (florimbo --monkey). Uses the ASan + UBSan program build/asan/florimbo
+# when it is built, else build/ci/florimbo (MONKEY_PROGRAM picks another). A screen the program does not
+# have yet is skipped. Every run must end cleanly: exit 0 (no fault the monkey watches for: node count,
+# resident memory, a frozen clock, a save file that does not read back), no sanitizer report, no leak at
+# exit. Prints each run's figures, then a table per screen and the totals; exits 1 when any run failed,
+# naming its log, which replays the run with --script.
+#
+#   scripts/monkey.sh [SEEDS [MINUTES]]       defaults: 10 seeds, 30 minutes
+#   MONKEY_JOBS=N      runs at once (default 4)
+#   MONKEY_OUT=DIR     logs, scripts and save folders (default build/monkey)
+#   MONKEY_SCREENS="A B ..."   the first screens to run from (default: every screen of the game)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seeds=${1:-10}
+minutes=${2:-30}
+jobs=${MONKEY_JOBS:-4}
+out=${MONKEY_OUT:-build/monkey}
+screens=${MONKEY_SCREENS:-"LoadingScreenStart MainScreen CharacterSelection LevelScreen LoadingScreen
+  PopupLevelScreen Ad_Popup View1 View2 View3 View4 View5 View6 View7 View8 View9B2 View10"}
+
+case "$seeds$minutes" in
+  *[!0-9.]*) echo "usage: scripts/monkey.sh [SEEDS [MINUTES]]" >&2; exit 2 ;;
+esac
+
+program=${MONKEY_PROGRAM:-}
+if [ -z "$program" ]; then
+  for p in build/asan/florimbo build/ci/florimbo; do
+    if [ -x "$p" ]; then program=$p; break; fi
+  done
+fi
+if [ -z "$program" ] || [ ! -x "$program" ]; then
+  echo "monkey: no florimbo program; build the asan (or ci) preset first" >&2
+  exit 2
+fi
+program=$(realpath "$program")
+
+rm -rf "$out"
+mkdir -p "$out"
+out=$(realpath "$out")
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+echo "monkey: $program, $seeds seeds x $minutes min of game time from each screen, $jobs at once"
+
+# One run: SCREEN SEED. Writes RUN.out (the figures line, or why it failed) and RUN.status.
+one() {
+  local screen=$1 seed=$2 run="$out/$1-seed$2"
+  # Wall-clock bound only against a hang; a half-hour of game time takes seconds.
+  local limit=$((600 + ${minutes%.*} * 60))
+  local start end rc=0
+  start=$(date +%s.%N)
+  (cd "$out" && env -u DISPLAY -u WAYLAND_DISPLAY timeout -k 10 "$limit" "$program" --headless --mute \
+    --start "$screen" --seed "$seed" --monkey "$minutes" --monkey-log "$run.script" --data-dir "$run.data" \
+    >"$run.figures" 2>"$run.err") || rc=$?
+  end=$(date +%s.%N)
+  local wall
+  wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
+  if [ "$rc" -eq 4 ]; then
+    echo "skip" >"$run.status"
+    return 0
+  fi
+  local why=""
+  if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: (Address|UndefinedBehavior|Leak)Sanitizer' \
+    "$run.err"; then
+    why="sanitizer report"
+  elif [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    why="hung (killed after ${limit}s of wall time)"
+  elif [ "$rc" -ne 0 ]; then
+    why="exit $rc: $(grep -m1 'monkey:' "$run.err" || tail -n 1 "$run.err")"
+  elif ! grep -q 'result=ok' "$run.figures"; then
+    why="no figures"
+  fi
+  if [ -n "$why" ]; then
+    echo "FAIL $why" >"$run.status"
+    echo "FAIL $screen seed $seed: $why (log $run.err; replay $run.script)"
+  else
+    echo "ok $wall" >"$run.status"
+    echo "ok   $screen seed $seed: $(sed -E 's/^monkey: //' "$run.figures") wall=${wall}s"
+  fi
+}
+export -f one
+export out program minutes
+
+list=()
+for s in $(seq 1 "$seeds"); do
+  for screen in $screens; do list+=("$screen" "$s"); done
+done
+t0=$(date +%s)
+printf '%s\n' "${list[@]}" | xargs -n 2 -P "$jobs" bash -c 'one "$0" "$1"'
+t1=$(date +%s)
+
+# The table: per screen the runs, events, launches, the largest node count and resident memory, wall time.
+failed=0
+printf '\n%-20s %5s %9s %9s %9s %12s %9s\n' screen runs events launches max_nodes max_rss_mib wall_s
+for screen in $screens; do
+  runs=0 events=0 launches=0 nodes=0 rss=0 wall=0 skipped=0
+  for s in $(seq 1 "$seeds"); do
+    run="$out/$screen-seed$s"
+    read -r status rest <"$run.status" || status=FAIL
+    case "$status" in
+      skip) skipped=1; continue ;;
+      FAIL) failed=$((failed + 1)); continue ;;
+    esac
+    runs=$((runs + 1))
+    line=$(cat "$run.figures")
+    field() { sed -E "s/.* $1=([^ ]*).*/\\1/" <<<"$line"; }
+    events=$((events + $(field events)))
+    launches=$((launches + $(field launches)))
+    nodes=$(awk -v a="$nodes" -v b="$(field max_nodes)" 'BEGIN { print (b > a) ? b : a }')
+    rss=$(awk -v a="$rss" -v b="$(field max_rss_mib)" 'BEGIN { print (b > a) ? b : a }')
+    wall=$(awk -v a="$wall" -v b="$rest" 'BEGIN { printf "%.1f", a + b }')
+  done
+  if [ "$skipped" -eq 1 ] && [ "$runs" -eq 0 ]; then
+    printf '%-20s %s\n' "$screen" "(no such screen yet: skipped)"
+  else
+    printf '%-20s %5d %9d %9d %9d %12s %9s\n' "$screen" "$runs" "$events" "$launches" "$nodes" "$rss" "$wall"
+  fi
+done
+echo "monkey: $((t1 - t0)) s of wall time; $failed failed; logs in $out"
+[ "$failed" -eq 0 ]

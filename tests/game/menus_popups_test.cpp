@@ -1,0 +1,351 @@
+// The two popups over a running activity (the bath): the level popup of the Game button and the
+// ad popup of the Level button and the Back key. What they pause and resume, where their buttons
+// lead, their guards, and that opening and closing them leaves nothing behind.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "activities/care/View1.h"
+#include "bridge/desktop_host.h"
+#include "eng/audio.h"
+#include "eng/director.h"
+#include "eng/store.h"
+#include "eng/texture.h"
+#include "menus/ad_popup.h"
+#include "menus/popup_level_screen.h"
+#include "shell/globals.h"
+#include "shell/persistent_keys.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+class PopupsTest : public GameTest {
+protected:
+    // The bath with the music playing, as after a normal road.
+    View1* startBath() {
+        music_ = eng::Audio::get().play("BGMusic.mp3", true, MUSIC);
+        eng::Scene* scene = startScreen("View1");
+        if (scene == nullptr) return nullptr;
+        driver->seconds(3.0);  // past the doors and the first lock
+        return static_cast<View1*>(scene->getChildren()[0].get());
+    }
+
+    static eng::Vec2 onScreen(const eng::Node* n) {
+        const eng::Rect box = n->getBoundingBox();
+        return n->getParent()->convertToWorldSpace({box.midX(), box.midY()});
+    }
+
+    template <class T>
+    T* top(const char* name) {
+        if (driver->sceneName() != name) return nullptr;
+        return static_cast<T*>(driver->scene()->getChildren()[0].get());
+    }
+
+    PopupLevelScreen* openLevelPopup(View1* bath) {
+        driver->tap(onScreen(bath->gameButton()));
+        driver->frames(1);
+        return top<PopupLevelScreen>("PopupLevelScreen");
+    }
+    Ad_Popup* openAdPopup(View1* bath) {
+        driver->tap(onScreen(bath->levelButton()));
+        driver->frames(1);
+        return top<Ad_Popup>("Ad_Popup");
+    }
+
+    static int count(const std::vector<std::string>& v, const std::string& s) {
+        return int(std::count(v.begin(), v.end(), s));
+    }
+    size_t stackSize() const { return eng::Director::get().sceneStack().size(); }
+    int soundOps(const std::string& op) const {
+        int n = 0;
+        for (const auto& e : events("sound")) n += e.value("op", "") == op;
+        return n;
+    }
+
+    int music_ = 0;
+};
+
+// What an activity is doing, read off nodes that are always moving: the header's idle bounce and
+// the blinking eyes. Equal snapshots mean nothing ran.
+struct Snapshot {
+    std::vector<float> values;
+    bool operator==(const Snapshot&) const = default;
+};
+Snapshot snapshot(const View1* bath) {
+    Snapshot s;
+    for (const eng::Sprite* n : {bath->gameButton(), bath->moreButton()}) {
+        s.values.push_back(n->getPositionX());
+        s.values.push_back(n->getPositionY());
+        s.values.push_back(n->getScaleX());
+        s.values.push_back(n->getScaleY());
+    }
+    return s;
+}
+
+// Close (level popup) and No and Back (ad popup) go back to the bath exactly where it stood: it
+// did not run underneath, the music was paused, and both go on afterwards.
+TEST_F(PopupsTest, EveryWayBackResumesTheActivityWhereItStood) {
+    struct Case {
+        const char* name;
+        bool adPopup;
+        int way;  // 0 close / No, 1 Back
+    };
+    const Case cases[] = {
+        {"level popup close", false, 0}, {"ad popup No", true, 0}, {"ad popup Back", true, 1}};
+    View1* bath = startBath();
+    ASSERT_NE(bath, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTrace();
+        eng::Node* popup = nullptr;
+        if (c.adPopup)
+            popup = openAdPopup(bath);
+        else
+            popup = openLevelPopup(bath);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(stackSize(), 2u);
+        EXPECT_FALSE(eng::Audio::get().isPlaying(music_));
+        const Snapshot under = snapshot(bath);
+        driver->seconds(3.0);
+        EXPECT_EQ(snapshot(bath), under) << "the bath ran under the popup";
+
+        if (!c.adPopup) {
+            driver->tap(onScreen(static_cast<PopupLevelScreen*>(popup)->closeButton()));
+        } else if (c.way == 0) {
+            driver->tap(onScreen(static_cast<Ad_Popup*>(popup)->noButton()));
+        } else {
+            driver->keyBack();
+        }
+        driver->frames(1);
+        EXPECT_EQ(driver->sceneName(), "View1");
+        EXPECT_EQ(stackSize(), 1u);
+        EXPECT_TRUE(eng::Audio::get().isPlaying(music_));
+        EXPECT_EQ(desktopHostState().banner, DesktopBanner::Top);
+        driver->seconds(1.0);
+        EXPECT_NE(snapshot(bath), under) << "the bath did not go on";
+        driver->seconds(1.0);  // the header's guards clear
+    }
+}
+
+TEST_F(PopupsTest, YesRestartsTheMusicAndOpensTheLevelListOverTheKeptActivity) {
+    View1* bath = startBath();
+    ASSERT_NE(bath, nullptr);
+    Ad_Popup* popup = openAdPopup(bath);
+    ASSERT_NE(popup, nullptr);
+    clearTrace();
+    driver->tap(onScreen(popup->yesButton()));
+    driver->frames(2);
+    std::vector<std::string> ops;
+    for (const auto& e : events("sound")) ops.push_back(e.value("op", "") + " " + e.value("file", ""));
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(ops[0], "uncacheAll ");
+    EXPECT_EQ(ops[1], "stopAll ");
+    EXPECT_EQ(ops[2], "play BGMusic.mp3");
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace LevelScreen"});
+    // The replace swaps only the popup.
+    EXPECT_EQ(stackSize(), 2u);
+    EXPECT_EQ(eng::Director::get().sceneStack()[0]->sceneName(), "View1");
+}
+
+// A level chosen in either popup counts one play, replaces only the popup half a second later and
+// blocks every other way out in between.
+TEST_F(PopupsTest, ALevelChosenInAPopupCountsOnePlayAndReplacesThePopup) {
+    struct Case {
+        bool adPopup;
+        int chosen, other;  // both on screen once the list is still
+        const char* opens;
+    };
+    // After the first case level 1 has been played once, so the ad popup's strip puts it last.
+    const Case cases[] = {{false, 1, 2, "replace View1"}, {true, 2, 3, "replace View2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adPopup ? "ad popup" : "level popup");
+        View1* bath = startBath();
+        ASSERT_NE(bath, nullptr);
+        const int before = levelPlayCount(c.chosen);
+        eng::Node* popup = c.adPopup ? static_cast<eng::Node*>(openAdPopup(bath)) : openLevelPopup(bath);
+        ASSERT_NE(popup, nullptr);
+        const LevelButtons& b = c.adPopup ? static_cast<Ad_Popup*>(popup)->buttons()
+                                          : static_cast<PopupLevelScreen*>(popup)->buttons();
+        if (c.adPopup) driver->seconds(2.6);  // the strip glides in locked
+        clearTrace();
+        driver->tap(onScreen(b.button(c.chosen)));
+        EXPECT_EQ(levelPlayCount(c.chosen), before + 1);
+        EXPECT_EQ(LEVEL_NO, c.chosen);
+        EXPECT_EQ(soundOps("resumeAll"), 1);
+        // Everything else is dead now: another level, close / No, Back.
+        driver->tap(onScreen(b.button(c.other)));
+        if (c.adPopup) {
+            driver->tap(onScreen(static_cast<Ad_Popup*>(popup)->noButton()));
+        } else {
+            driver->tap(onScreen(static_cast<PopupLevelScreen*>(popup)->closeButton()));
+        }
+        driver->keyBack();
+        EXPECT_EQ(levelPlayCount(c.other), 0);
+        EXPECT_EQ(LEVEL_NO, c.chosen);
+        EXPECT_TRUE(sceneChanges().empty());
+        driver->seconds(0.5);
+        EXPECT_EQ(sceneChanges(), std::vector<std::string>{c.opens});
+        EXPECT_EQ(eng::Director::get().sceneStack()[0]->sceneName(), "View1");
+        EXPECT_EQ(levelPlayCount(c.chosen), before + 1);
+    }
+}
+
+TEST_F(PopupsTest, MoreGamesAgainWithinItsGuardIsIgnored) {
+    struct Case {
+        bool adPopup;
+        double guard;
+    };
+    for (const Case c : {Case{false, 0.7}, Case{true, 0.5}}) {
+        SCOPED_TRACE(c.adPopup ? "ad popup" : "level popup");
+        View1* bath = startBath();
+        ASSERT_NE(bath, nullptr);
+        eng::Sprite* more = nullptr;
+        if (c.adPopup) {
+            Ad_Popup* p = openAdPopup(bath);
+            ASSERT_NE(p, nullptr);
+            more = p->moreButton();
+        } else {
+            PopupLevelScreen* p = openLevelPopup(bath);
+            ASSERT_NE(p, nullptr);
+            more = p->moreButton();
+        }
+        const int shown = desktopHostState().moreAppsShown;
+        const eng::Vec2 at = onScreen(more);
+        driver->tap(at);
+        EXPECT_EQ(desktopHostState().moreAppsShown, shown + 1);
+        driver->seconds(c.guard - 0.15);
+        driver->tap(at);
+        EXPECT_EQ(desktopHostState().moreAppsShown, shown + 1);
+        driver->seconds(0.2);
+        driver->tap(at);
+        EXPECT_EQ(desktopHostState().moreAppsShown, shown + 2);
+    }
+}
+
+// Back from the activity opens the ad popup once, however fast it is pressed, and again only
+// 0.3 s after the activity is back on top; inside the level popup Back does nothing.
+TEST_F(PopupsTest, TheBackKeyOpensTheAdPopupOnceAndNotOverTheLevelPopup) {
+    View1* bath = startBath();
+    ASSERT_NE(bath, nullptr);
+    clearTrace();
+    eng::Director::get().queueKey(eng::keys::kBack, true);
+    eng::Director::get().queueKey(eng::keys::kBack, false);
+    eng::Director::get().queueKey(eng::keys::kBack, true);
+    eng::Director::get().queueKey(eng::keys::kBack, false);
+    driver->frames(2);
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"push Ad_Popup"});
+    // Two Backs in one frame inside the popup pop it, not the bath below.
+    eng::Director::get().queueKey(eng::keys::kBack, true);
+    eng::Director::get().queueKey(eng::keys::kBack, false);
+    eng::Director::get().queueKey(eng::keys::kBack, true);
+    eng::Director::get().queueKey(eng::keys::kBack, false);
+    driver->frames(2);
+    EXPECT_EQ(driver->sceneName(), "View1");
+    EXPECT_EQ(stackSize(), 1u);
+    driver->seconds(0.2);
+    driver->keyBack();
+    EXPECT_EQ(count(sceneChanges(), "push Ad_Popup"), 1);
+    driver->seconds(0.2);
+    driver->keyBack();
+    driver->frames(1);
+    EXPECT_EQ(count(sceneChanges(), "push Ad_Popup"), 2);
+    driver->keyBack();
+    driver->frames(1);
+    driver->seconds(0.5);
+
+    PopupLevelScreen* levels = openLevelPopup(bath);
+    ASSERT_NE(levels, nullptr);
+    clearTrace();
+    driver->keyBack();
+    driver->frames(2);
+    EXPECT_EQ(driver->sceneName(), "PopupLevelScreen");
+    EXPECT_TRUE(sceneChanges().empty());
+}
+
+TEST_F(PopupsTest, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
+    View1* bath = startBath();
+    ASSERT_NE(bath, nullptr);
+    // Textures nothing shows any more are let go first, so the count is of those still held.
+    auto texturesHeld = [] {
+        eng::TextureCache::get().releaseUnused();
+        return eng::TextureCache::get().count();
+    };
+    size_t nodes = 0, textures = 0;
+    for (int i = 0; i < 100; ++i) {
+        const bool adPopup = i % 2 == 1;
+        eng::Node* popup = adPopup ? static_cast<eng::Node*>(openAdPopup(bath)) : openLevelPopup(bath);
+        ASSERT_NE(popup, nullptr) << "round " << i;
+        if (adPopup)
+            driver->tap(onScreen(static_cast<Ad_Popup*>(popup)->noButton()));
+        else
+            driver->tap(onScreen(static_cast<PopupLevelScreen*>(popup)->closeButton()));
+        driver->frames(1);
+        ASSERT_EQ(driver->sceneName(), "View1") << "round " << i;
+        driver->seconds(0.8);  // Game and Level ready again
+        if (i == 1) {
+            nodes = driver->all().size();
+            textures = texturesHeld();
+        }
+    }
+    EXPECT_EQ(stackSize(), 1u);
+    EXPECT_LE(driver->all().size(), nodes);
+    EXPECT_LE(texturesHeld(), textures);
+}
+
+// The ad popup's layout follows ToolPosI5 and the orientation it finds when it opens.
+TEST_F(PopupsTest, AdPopupLayoutFollowsTheOffsetAndTheOrientation) {
+    struct Case {
+        eng::Size surface;
+        int tool;
+        eng::Vec2 background;
+        float buttonsY, sponsorY;
+    };
+    const Case cases[] = {
+        {{768, 1024}, 120, {384, 512}, 270, 600},
+        {{768, 1024}, 0, {384, 512}, 330, 720},
+        {{1024, 768}, 120, {512, 384}, 270, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.surface.width << "x" << c.surface.height << " T " << c.tool);
+        setSurface(c.surface);
+        ToolPosI5 = c.tool;
+        DesktopHostOptions noIcon;
+        noIcon.iconLoaded = false;
+        installDesktopHost(noIcon);
+        eng::Scene* scene = startScreen("Ad_Popup");
+        ASSERT_NE(scene, nullptr);
+        auto* p = static_cast<Ad_Popup*>(scene->getChildren()[0].get());
+        EXPECT_EQ(WinSize.width, c.surface.width);
+        EXPECT_EQ(p->background()->getPosition(), c.background);
+        for (eng::Sprite* b : {p->yesButton(), p->noButton(), p->moreButton()})
+            EXPECT_FLOAT_EQ(b->getPositionY(), c.buttonsY);
+        EXPECT_FLOAT_EQ(p->sponsorButton()->getPositionY(), c.sponsorY);
+        // No icon ad loaded: the frame stays off-screen.
+        EXPECT_EQ(p->adIcon()->getPosition(), eng::Vec2(2000, 2000));
+    }
+}
+
+TEST_F(PopupsTest, LevelPopupKnobFollowsTheListWithinItsTrack) {
+    struct Case {
+        double percent;
+        float y;
+    };
+    const Case cases[] = {{0, 643}, {100, 363}, {50, 503}, {-2, 646}, {110, 340}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(PopupLevelScreen::knobY(c.percent), c.y) << c.percent;
+
+    // Level 5 played twice, every other level never: level 5 takes the last slot.
+    eng::Store::get().setInt("LevelPlay5", 2);
+    eng::Scene* scene = startScreen("PopupLevelScreen");
+    ASSERT_NE(scene, nullptr);
+    auto* p = static_cast<PopupLevelScreen*>(scene->getChildren()[0].get());
+    const PerLevel<eng::Vec2> slots = PopupLevelScreen::gridPositions();
+    EXPECT_EQ(p->buttons().button(5)->getPosition(), slots[9]);
+    EXPECT_EQ(p->buttons().button(1)->getPosition(), slots[0]);
+    EXPECT_EQ(p->buttons().button(6)->getPosition(), slots[4]);
+    EXPECT_EQ(p->buttons().button(10)->getPosition(), slots[8]);
+    EXPECT_NEAR(slots[0].x, 200.1f, 1e-3f);
+    EXPECT_NEAR(slots[0].y, 774.245f, 1e-3f);
+    EXPECT_NEAR(slots[9].y, 102.035f, 1e-3f);
+}
+
+}  // namespace
