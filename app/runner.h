@@ -33,10 +33,13 @@ int runHeadless(const Options& o);
 struct WindowHooks {
     std::function<void(long long frame, SDL_Window* window)> beforeFrame;
     bool paced = true;
+    // Where the frame gate of --lockstep reads its grants and writes its reports.
+    int gateIn = 0, gateOut = 1;
 };
 // Answers -1 when no window can be opened (the caller then runs headless). With --record the game
 // runs in fixed frames of 1/60 s at the clock's pace and what the player does is written as a
-// script that the headless runner replays to the same trace.
+// script that the headless runner replays to the same trace. With --lockstep each frame waits
+// for the driver's grant (see frame_gate.h).
 int runWindow(const Options& o, const WindowHooks& hooks = {});
 
 // The desktop ad stand-ins' boxes over the picture, with --ad-overlay.
