@@ -59,7 +59,8 @@ void FrameGate::line(const std::string& text) {
         if (n > granted_) granted_ = n;
         return;
     }
-    eng::logf(eng::LogPriority::Warn, "florimbo", "frame gate: '%s' is not 'run FRAMES'; ignored", text.c_str());
+    eng::logf(eng::LogPriority::Warn, "florimbo", "frame gate: '%s' is not 'run FRAMES'; ignored",
+              text.c_str());
 }
 
 }  // namespace app

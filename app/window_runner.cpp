@@ -89,7 +89,8 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
     }
     // Fixed frames keep their own 60 a second, whatever the display's refresh.
     SDL_Renderer* sr = SDL_CreateRenderer(
-        win, -1, fixedFrames ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        win, -1,
+        fixedFrames ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sr) sr = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!sr) {
         eng::logf(eng::LogPriority::Error, "florimbo", "no renderer for the window: %s", SDL_GetError());

@@ -20,7 +20,6 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-xvfb_screen="-screen 0 1280x1100x24"
 completion="Level Complete particle.mp3"
 
 usage() {
@@ -30,14 +29,6 @@ usage() {
 [ $# -ge 1 ] || usage
 case "$1" in -h | --help) usage ;; esac
 
-# Without a display (or when asked), run again inside a fresh Xvfb screen of a known size.
-if [ -z "${WINDOW_PLAY_INSIDE_XVFB:-}" ] && { [ -z "${DISPLAY:-}" ] || [ "${WINDOW_PLAY_XVFB:-}" = 1 ]; }; then
-    command -v xvfb-run >/dev/null || {
-        echo "window_play: no display and no xvfb-run" >&2
-        exit 3
-    }
-    exec env -u WAYLAND_DISPLAY WINDOW_PLAY_INSIDE_XVFB=1 xvfb-run -a -s "$xvfb_screen" "$0" "$@"
-fi
 command -v xdotool >/dev/null || {
     echo "window_play: xdotool is missing (scripts/deps.sh)" >&2
     exit 3
@@ -94,14 +85,41 @@ fi
 
 work=$(mktemp -d)
 pid=
+xvfb=
 cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         kill -TERM "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     fi
+    if [ -n "$xvfb" ]; then
+        kill -TERM "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# Without a display (or when asked), a fresh Xvfb screen of a known size: it picks a free display
+# number itself and writes it once it takes clients, so runs side by side never share a pointer.
+if [ -z "${DISPLAY:-}" ] || [ "${WINDOW_PLAY_XVFB:-}" = 1 ]; then
+    command -v Xvfb >/dev/null || {
+        echo "window_play: no display and no Xvfb (scripts/deps.sh)" >&2
+        exit 3
+    }
+    Xvfb -displayfd 5 -screen 0 1280x1100x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.txt" &
+    xvfb=$!
+    for _ in $(seq 200); do
+        [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null && break
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || {
+        echo "window_play: Xvfb did not start" >&2
+        tail -n 5 "$work/xvfb.txt" >&2
+        exit 3
+    }
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    unset WAYLAND_DISPLAY
+fi
 # A run starts from a fresh save, as the headless play-throughs do, unless a data folder is given.
 [ $data_dir_given = yes ] || args+=(--data-dir "$work/data")
 
