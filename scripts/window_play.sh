@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Plays a runner script in the real window: the program runs with a window (in Xvfb when there is
-# no display) and every script line becomes X events through xdotool.
+# Plays a runner script in the real window: the program runs with a window (in its own Xvfb
+# screen when there is no display) and every script line becomes X events through xdotool.
 #   scripts/window_play.sh SCRIPT [florimbo options...]
 # The game runs with --lockstep: in fixed 1/60 s frames, each granted by this tool, so every event
 # reaches the game in the frame the headless runner would give it, however busy the machine is.
@@ -8,10 +8,10 @@
 # the mouse on the window pixel of the design point, a frame apart as the runner spaces them;
 # `key back` is Escape; `background` minimises the window (unmaps it when no window manager
 # does) and `foreground` brings it back; `screenshot FILE` grabs the window with ImageMagick's
-# import; `dump` is skipped. `--seconds S` runs S more seconds after the script.
-# The window is 768x1024 pixels (1024x768 with --landscape) unless --size is given, so a design
-# point is a pixel. At the end the program is stopped and the trace's scene changes and the
-# completion sound are reported.
+# import; `dump` is skipped; `relaunch` is refused. `--seconds S` runs S more seconds after the
+# script. The window is 768x1024 pixels (1024x768 with --landscape) unless --size is given, so a
+# design point is a pixel. At the end the program is stopped and the trace's scene changes and
+# the completion sound are reported.
 # Exit code: 0 the completion sound played, 1 it did not, 2 bad usage or script, 3 the program or
 # its window failed.
 # Environment: FLORIMBO (the program, default build/ci/florimbo), WINDOW_PLAY_TRACE (the trace,
@@ -20,10 +20,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+trap '' PIPE
 completion="Level Complete particle.mp3"
 
 usage() {
-    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 [ $# -ge 1 ] || usage
@@ -162,6 +163,7 @@ timeline() { # SCALE_X SCALE_Y ORIGIN_X ORIGIN_Y WIDTH HEIGHT DESIGN_HEIGHT
         $1 == "foreground" { if (NF != 1) bad("takes no arguments"); if (bg) at(0, "foreground"); bg = 0; next }
         $1 == "screenshot" { if (NF != 2) bad("expected screenshot FILE.png"); at(0, "screenshot " $2); next }
         $1 == "dump" { if (NF != 2) bad("expected dump FILE.json"); next }
+        $1 == "relaunch" { bad("relaunch restarts the game inside the headless runner; a window has no such thing") }
         { bad("unknown command " $1) }
         END { if (!failed) { if (!bg) f += frames(after); at(0, "end") } }
     ' after="$after" "$script"
@@ -183,15 +185,21 @@ fail() {
 # The frame the game waits at and the input it has taken, from its reports "frame F input I".
 at_frame=-1
 taken=0
-# Waits until the game waits at FRAME with at least INPUTS taken, giving up after SECONDS.
+ended=no
+# Waits until the game waits at FRAME with at least INPUTS taken, giving up after SECONDS;
+# fails when the program has ended (as a game may end itself: Back on the title screen).
 await() { # FRAME INPUTS SECONDS
     local word1 f word2 n
+    [ $ended = no ] || return 1
     while [ "$at_frame" -ne "$1" ] || [ "$taken" -lt "$2" ]; do
-        if ! read -r -t "$3" -u "$from_game" word1 f word2 n; then
-            if kill -0 "$pid" 2>/dev/null; then
-                fail "the game did not reach frame $1 with $2 inputs in $3 s (at frame $at_frame with $taken)"
-            fi
-            fail "the program ended before frame $1"
+        local got=0
+        read -r -t "$3" -u "$from_game" word1 f word2 n || got=$?
+        # Past 128 the time ran out; else the program closed its end: it has ended.
+        if [ $got -gt 128 ]; then
+            fail "the game did not reach frame $1 with $2 inputs in $3 s (at frame $at_frame with $taken)"
+        elif [ $got -ne 0 ]; then
+            ended=yes
+            return 1
         fi
         [ "$word1" = frame ] && [ "$word2" = input ] || fail "unexpected report from the program: $word1 $f $word2 $n"
         at_frame=$f
@@ -202,7 +210,8 @@ granted=0
 # Lets the game run up to FRAME and waits there.
 run_to() { # FRAME
     if [ "$1" -gt "$granted" ]; then
-        echo "run $1" >&"$to_game"
+        # A program that has ended shows in the reports; its closed pipe must not stop this tool.
+        echo "run $1" >&"$to_game" 2>/dev/null || true
         granted=$1
     fi
     # However slow the machine, never less than a minute, and the frames' own time twice over.
@@ -210,7 +219,7 @@ run_to() { # FRAME
 }
 
 expected=0
-await 0 0 60
+await 0 0 60 || fail "the program ended before its first frame"
 win=$(xdotool search --pid "$pid" --name '^Florimbo$' 2>/dev/null | head -1) || true
 [ -n "$win" ] || fail "the program opened no window titled Florimbo"
 eval "$(xdotool getwindowgeometry --shell "$win")"
@@ -231,36 +240,40 @@ visible() { xdotool search --onlyvisible --pid "$pid" --name '^Florimbo$' >/dev/
 wm=no
 xdotool getactivewindow >/dev/null 2>&1 && wm=yes
 unmapped=no
-# Where the pointer is and whether the button is held: a move to where the pointer already is
-# makes no X event, and a release elsewhere first moves the held pointer there.
+# What the window takes as input follows its own rules, which the count of events to wait for
+# mirrors: a press while the game holds a touch, a move or a lift while it holds none are not
+# its input; a move to where the pointer already is makes no X event, and a lift elsewhere first
+# moves the pointer there. Going to the background cancels the game's touch while the mouse
+# button stays down, so `button` (the X button) and `touch` (the game's) are apart then.
 pointer=
-held=no
+button=up
+touch=no
 start=$(date +%s%N)
 while read -r frame what a b <&3; do
-    run_to "$frame"
+    run_to "$frame" || break
     case "$what" in
         down)
-            xdotool mousemove "$a" "$b" mousedown 1
-            pointer="$a $b"
-            held=yes
-            expected=$((expected + 1))
-            ;;
-        move)
-            if [ "$pointer" != "$a $b" ]; then
-                xdotool mousemove "$a" "$b"
+            [ $button = down ] && [ $touch = no ] && xdotool mouseup 1 && button=up
+            if [ $button = up ]; then
+                xdotool mousemove "$a" "$b" mousedown 1
                 pointer="$a $b"
+                button=down
+                touch=yes
                 expected=$((expected + 1))
             fi
             ;;
-        up)
+        move | up)
             if [ "$pointer" != "$a $b" ]; then
                 xdotool mousemove "$a" "$b"
                 pointer="$a $b"
-                expected=$((expected + 1))
+                [ $touch = yes ] && expected=$((expected + 1))
             fi
-            xdotool mouseup 1
-            held=no
-            expected=$((expected + 1))
+            if [ "$what" = up ] && [ $button = down ]; then
+                xdotool mouseup 1
+                button=up
+                [ $touch = yes ] && expected=$((expected + 1))
+                touch=no
+            fi
             ;;
         keydown | keyup)
             xdotool "$what" Escape
@@ -275,6 +288,7 @@ while read -r frame what a b <&3; do
                 xdotool windowunmap "$win"
                 unmapped=yes
             fi
+            touch=no
             expected=$((expected + 1))
             ;;
         foreground)
@@ -293,9 +307,10 @@ while read -r frame what a b <&3; do
         end) ;;
     esac
     # The game has the event before its frame runs.
-    await "$frame" "$expected" 30
+    await "$frame" "$expected" 30 || break
 done 3<"$work/timeline"
-[ $held = yes ] && xdotool mouseup 1
+[ $button = down ] && xdotool mouseup 1
+[ $ended = yes ] && echo "window_play: the game ended before the script did"
 wall=$((($(date +%s%N) - start) / 1000000))
 
 # Its end of the gate closed, the game stops after the last frame granted.
