@@ -320,7 +320,7 @@ TEST_F(DressUpTest, APressRightAfterTheBackPopupClosesStillBurstsAndCompletes) {
     ASSERT_GT(view->background()->getNumberOfRunningActions(), 0u);
     const auto before = bursts();
     clearTrace();
-    tapButton(4);  // the short necklace, on the chest
+    tapButton(4);                    // the short necklace, on the chest
     EXPECT_TRUE(view->backGuard());  // still within its 0.3 s
     EXPECT_EQ(burstsSince(before), std::vector<eng::Vec2>{eng::Vec2(384, 540)});
     EXPECT_TRUE(view->completed());
