@@ -34,6 +34,12 @@ constexpr eng::Vec2 kTapPoint{560.f, 300.f};
 // Boards after whose landing a screenshot shows the stack.
 const std::set<int> kShotAfter = {1, 6, 12, 20, 28, 34};
 
+const char* const kHeader =
+    "# Board jumping won by taps, as a child who taps at the right moment plays it:\n"
+    "#   florimbo --headless --start View9B2 --seed %lu --script scripts/boards_playthrough.script\n"
+    "# Written by scripts/boards_playthrough_gen.cpp from the boards' positions; the waits are whole\n"
+    "# frames of 1/60 s, so it only replays the same game with the same seed and the same art.\n";
+
 View9B2* runningGame(const eng::HeadlessDriver& drv) {
     eng::Scene* s = drv.scene();
     if (s == nullptr || s->getChildrenCount() == 0) return nullptr;
@@ -124,22 +130,29 @@ bool playToWin(eng::HeadlessDriver& drv, FILE* out, bool shots) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
     const char* prefix = std::getenv("PLAY_PREFIX");
     const char* playArgs = std::getenv("PLAY_ARGS");
     const char* playOut = std::getenv("PLAY_OUT");
     const unsigned long seed = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1;
-    const std::string assets = argc > 2 ? argv[2] : FLORIMBO_ASSET_DIR;
+    const std::string assets = fs::absolute(argc > 2 ? argv[2] : FLORIMBO_ASSET_DIR).string();
 
-    // A fresh save folder, as the play-throughs run with.
-    char dataTemplate[] = "/tmp/boards_playthrough_gen.XXXXXX";
-    if (::mkdtemp(dataTemplate) == nullptr) {
+    FILE* out = playOut != nullptr ? std::fopen(playOut, "w") : stdout;
+    if (out == nullptr) {
+        std::perror(playOut);
+        return 1;
+    }
+    // The program runs in a folder of its own: a fresh save file, as the play-throughs have, and
+    // the road's screenshots land there rather than beside the caller.
+    char workTemplate[] = "/tmp/boards_playthrough_gen.XXXXXX";
+    if (::mkdtemp(workTemplate) == nullptr) {
         std::perror("boards_playthrough_gen: mkdtemp");
         return 1;
     }
-    const std::string dataDir = dataTemplate;
+    const fs::path work = workTemplate;
     std::vector<std::string> args = {"florimbo", "--headless", "--mute", "--assets",
-                                     assets,     "--data-dir", dataDir};
-    if (prefix != nullptr) args.insert(args.end(), {"--script", prefix});
+                                     assets,     "--data-dir", "data"};
+    if (prefix != nullptr) args.insert(args.end(), {"--script", fs::absolute(prefix).string()});
     for (const std::string& w :
          words(playArgs != nullptr ? playArgs : "--start View9B2 --seed " + std::to_string(seed)))
         args.push_back(w);
@@ -152,28 +165,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    FILE* out = playOut != nullptr ? std::fopen(playOut, "w") : stdout;
-    if (out == nullptr) {
-        std::perror(playOut);
-        return 1;
-    }
-    if (playOut == nullptr)
-        std::fprintf(
-            out,
-            "# Board jumping won by taps, as a child who taps at the right moment plays it:\n"
-            "#   florimbo --headless --start View9B2 --seed %lu --script scripts/boards_playthrough.script\n"
-            "# Written by scripts/boards_playthrough_gen.cpp from the boards' positions; the waits are "
-            "whole\n"
-            "# frames of 1/60 s, so it only replays the same game with the same seed and the same art.\n",
-            seed);
-
+    if (playOut == nullptr) std::fprintf(out, kHeader, seed);
     eng::setLogSink([](eng::LogPriority, std::string_view, std::string_view) {});
     bool won = false;
     app::HeadlessHooks hooks;
     hooks.afterScript = [&](eng::HeadlessDriver& drv) { won = playToWin(drv, out, playOut == nullptr); };
+    const fs::path caller = fs::current_path();
+    fs::current_path(work);
     const int rc = app::runHeadless(o, hooks);
+    fs::current_path(caller);
     if (out != stdout) std::fclose(out);
-    std::filesystem::remove_all(dataDir);
+    std::error_code ec;
+    fs::remove_all(work, ec);
     if (rc != 0) std::fprintf(stderr, "boards_playthrough_gen: the program ended with %d\n", rc);
     return rc == 0 && won ? 0 : 1;
 }
