@@ -10,8 +10,9 @@ struct SDL_Renderer;
 struct SDL_Window;
 
 namespace eng {
+class HeadlessDriver;
 class Program;
-}
+}  // namespace eng
 
 namespace app {
 
@@ -26,8 +27,13 @@ std::string dataFolder(const Options& o);
 // when the game module offers no program. Answers the program (null for the demo).
 eng::Program* launch(const Options& o);
 
+// For tools that play on from where a script leaves the game (the play-through writers): called
+// once after the script's last line, with the driver, before the program is torn down.
+struct HeadlessHooks {
+    std::function<void(eng::HeadlessDriver& drv)> afterScript;
+};
 // Exit codes: 0 done, 2 bad script, 3 the monkey found a fault, 4 the monkey had nothing to run.
-int runHeadless(const Options& o);
+int runHeadless(const Options& o, const HeadlessHooks& hooks = {});
 // For tests: called before each frame's events are read (to push synthetic ones), and whether the
 // loop keeps to the clock.
 struct WindowHooks {
