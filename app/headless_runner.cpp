@@ -62,7 +62,7 @@ void runFor(eng::HeadlessDriver& drv, double seconds) {
 
 }  // namespace
 
-int runHeadless(const Options& o) {
+int runHeadless(const Options& o, const HeadlessHooks& hooks) {
     // Nothing polls SDL's events here, so its quit-on-signal handlers would only swallow Ctrl-C
     // and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -170,10 +170,11 @@ int runHeadless(const Options& o) {
             }
         };
         for (const ScriptCommand& c : script) play(c);
+        if (hooks.afterScript && !d.hasEnded()) hooks.afterScript(drv);
         if (o.monkeyMinutes) rc = runMonkey(o, play);
         if (o.seconds) {
             runFor(drv, *o.seconds);
-        } else if (!o.script && !o.monkeyMinutes) {
+        } else if (!o.script && !o.monkeyMinutes && !hooks.afterScript) {
             // Nothing to stop at: run until the application ends, at the pace of the clock, so an
             // open-ended run behaves like the game in a window rather than spinning a core.
             auto next = std::chrono::steady_clock::now();

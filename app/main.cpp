@@ -32,11 +32,21 @@ int main(int argc, char** argv) {
             "florimbo: --record records a session in the window; it takes neither --headless nor --script\n");
         return 2;
     }
+    if (o.lockstep && (o.headless || o.script)) {
+        std::fprintf(stderr,
+                     "florimbo: --lockstep drives the window; it takes neither --headless nor --script\n");
+        return 2;
+    }
+    if (o.fast && !o.lockstep) {
+        std::fprintf(stderr, "florimbo: --fast only goes with --lockstep\n");
+        return 2;
+    }
     if (!o.headless && !o.script) {
         const int rc = app::runWindow(o);
         if (rc >= 0) return rc;
-        if (o.record) {
-            std::fprintf(stderr, "florimbo: --record needs a window, and none can be opened\n");
+        if (o.record || o.lockstep) {
+            std::fprintf(stderr, "florimbo: %s needs a window, and none can be opened\n",
+                         o.record ? "--record" : "--lockstep");
             return 2;
         }
     } else if (!o.headless && o.script) {

@@ -56,6 +56,10 @@ const char* usageText() {
            "  --dump FILE.json        the scene stack as JSON at the end of the run\n"
            "  --record FILE           in the window: write the session as a script for --headless\n"
            "                          --script FILE (the game runs in fixed 1/60 s frames meanwhile)\n"
+           "  --lockstep              in the window: fixed 1/60 s frames, each run only when standard\n"
+           "                          input grants it ('run N'), for a driver that sends X events\n"
+           "                          at exact frames (scripts/window_play.sh)\n"
+           "  --fast                  with --lockstep: frames as fast as they draw, not 60 a second\n"
            "  --start NAME            first screen by class name; 'demo' runs the engine demo scene\n"
            "                          and a gallery of the asset folder's skeletons and particles\n"
            "  --character N           chosen character (1..3) before the first scene\n"
@@ -105,6 +109,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.landscape = true;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--lockstep") {
+            o.lockstep = true;
+        } else if (a == "--fast") {
+            o.fast = true;
         } else if (a == "--ad-overlay") {
             o.adOverlay = true;
         } else if (a == "--size") {

@@ -19,6 +19,10 @@ struct Options {
     std::optional<std::string> dump;    // the scene stack at the end of the run
     std::optional<std::string> record;  // the window session, as a runner script
     std::vector<std::string> args;      // as given (for the replay line of a recording)
+    // The window's frames granted on standard input by a driver (see frame_gate.h); with `fast`
+    // as quick as they draw rather than 60 a second.
+    bool lockstep = false;
+    bool fast = false;
     std::optional<double> seconds;
     std::string start;  // screen class name, "demo" for the engine demo, empty for the normal start
     int character = 0;

@@ -10,8 +10,9 @@ struct SDL_Renderer;
 struct SDL_Window;
 
 namespace eng {
+class HeadlessDriver;
 class Program;
-}
+}  // namespace eng
 
 namespace app {
 
@@ -26,17 +27,25 @@ std::string dataFolder(const Options& o);
 // when the game module offers no program. Answers the program (null for the demo).
 eng::Program* launch(const Options& o);
 
+// For tools that play on from where a script leaves the game (the play-through writers): called
+// once after the script's last line, with the driver, before the program is torn down.
+struct HeadlessHooks {
+    std::function<void(eng::HeadlessDriver& drv)> afterScript;
+};
 // Exit codes: 0 done, 2 bad script, 3 the monkey found a fault, 4 the monkey had nothing to run.
-int runHeadless(const Options& o);
+int runHeadless(const Options& o, const HeadlessHooks& hooks = {});
 // For tests: called before each frame's events are read (to push synthetic ones), and whether the
 // loop keeps to the clock.
 struct WindowHooks {
     std::function<void(long long frame, SDL_Window* window)> beforeFrame;
     bool paced = true;
+    // Where the frame gate of --lockstep reads its grants and writes its reports.
+    int gateIn = 0, gateOut = 1;
 };
 // Answers -1 when no window can be opened (the caller then runs headless). With --record the game
 // runs in fixed frames of 1/60 s at the clock's pace and what the player does is written as a
-// script that the headless runner replays to the same trace.
+// script that the headless runner replays to the same trace. With --lockstep each frame waits
+// for the driver's grant (see frame_gate.h).
 int runWindow(const Options& o, const WindowHooks& hooks = {});
 
 // The desktop ad stand-ins' boxes over the picture, with --ad-overlay.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "eng/sdl_renderer.h"
 #include "first_frame_probe.h"
 #include "florimbo.h"
+#include "frame_gate.h"
 #include "recorded_input.h"
 #include "runner.h"
 #include "session_recorder.h"
@@ -74,6 +76,8 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
         return -1;
     }
     const bool recording = o.record.has_value();
+    // Both play fixed frames of 1/60 s, as the headless runner does.
+    const bool fixedFrames = recording || o.lockstep;
     int w = o.width, h = o.height;
     if (!o.sizeGiven) fitToScreen(w, h);
     SDL_Window* win = SDL_CreateWindow("Florimbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -84,9 +88,10 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return -1;
     }
-    // A recording keeps its own 60 frames a second, whatever the display's refresh.
+    // Fixed frames keep their own 60 a second, whatever the display's refresh.
     SDL_Renderer* sr = SDL_CreateRenderer(
-        win, -1, recording ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        win, -1,
+        fixedFrames ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sr) sr = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (!sr) {
         eng::logf(eng::LogPriority::Error, "florimbo", "no renderer for the window: %s", SDL_GetError());
@@ -147,74 +152,98 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
             if (phase == eng::TouchPhase::Ended) device.touchEnded();
         };
         bool quit = false, mouseDown = false, minimised = false;
+        // Window events that became the game's input (touches, the Back key, background and
+        // foreground): the frame gate reports their count so its driver knows they arrived.
+        long long inputs = 0;
+        auto handle = [&](const SDL_Event& e) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    quit = true;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT && !mouseDown && !minimised) {
+                        mouseDown = true;
+                        touch(eng::TouchPhase::Began, e.button.x, e.button.y);
+                        ++inputs;
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (mouseDown) {
+                        touch(eng::TouchPhase::Moved, e.motion.x, e.motion.y);
+                        ++inputs;
+                    }
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                        mouseDown = false;
+                        touch(eng::TouchPhase::Ended, e.button.x, e.button.y);
+                        ++inputs;
+                    }
+                    break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                    if (e.key.repeat != 0 || minimised ||
+                        (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_BACKSPACE))
+                        break;
+                    ++inputs;
+                    if (!recording)
+                        d.queueKey(eng::keys::kBack, e.type == SDL_KEYDOWN);
+                    else if (e.type == SDL_KEYDOWN)
+                        input.keyBack();  // its release follows in the next frame
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
+                        // The game goes to the background and the touch in progress is
+                        // cancelled, as on a device.
+                        minimised = true;
+                        mouseDown = false;
+                        ++inputs;
+                        if (recording)
+                            input.background();
+                        else
+                            device.background();
+                    } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                               minimised) {
+                        minimised = false;
+                        ++inputs;
+                        if (recording)
+                            input.foreground();
+                        else
+                            device.foreground();
+                    } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !recording) {
+                        SDL_GetRendererOutputSize(sr, &pw, &ph);
+                        d.setSurfaceSize(eng::Size(float(pw), float(ph)));
+                    }
+                    break;
+                default:
+                    break;
+            }
+        };
+        auto pump = [&] {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) handle(e);
+            return !quit;
+        };
+        std::optional<FrameGate> gate;
+        if (o.lockstep) {
+            // A driver that has gone must not kill the game mid-frame; its end of file stops it.
+            std::signal(SIGPIPE, SIG_IGN);
+            gate.emplace(hooks.gateIn, hooks.gateOut);
+        }
         const double limit = o.seconds ? *o.seconds : -1.0;
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = double(SDL_GetPerformanceFrequency());
         auto deadline = std::chrono::steady_clock::now();
         for (long long frame = 0; !quit && !d.hasEnded(); ++frame) {
             if (hooks.beforeFrame) hooks.beforeFrame(frame, win);
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                switch (e.type) {
-                    case SDL_QUIT:
-                        quit = true;
-                        break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (e.button.button == SDL_BUTTON_LEFT && !mouseDown && !minimised) {
-                            mouseDown = true;
-                            touch(eng::TouchPhase::Began, e.button.x, e.button.y);
-                        }
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (mouseDown) touch(eng::TouchPhase::Moved, e.motion.x, e.motion.y);
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
-                            mouseDown = false;
-                            touch(eng::TouchPhase::Ended, e.button.x, e.button.y);
-                        }
-                        break;
-                    case SDL_KEYDOWN:
-                    case SDL_KEYUP:
-                        if (e.key.repeat != 0 || minimised ||
-                            (e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_BACKSPACE))
-                            break;
-                        if (!recording)
-                            d.queueKey(eng::keys::kBack, e.type == SDL_KEYDOWN);
-                        else if (e.type == SDL_KEYDOWN)
-                            input.keyBack();  // its release follows in the next frame
-                        break;
-                    case SDL_WINDOWEVENT:
-                        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
-                            // The game goes to the background and the touch in progress is
-                            // cancelled, as on a device.
-                            minimised = true;
-                            mouseDown = false;
-                            if (recording)
-                                input.background();
-                            else
-                                device.background();
-                        } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                                    e.window.event == SDL_WINDOWEVENT_SHOWN) &&
-                                   minimised) {
-                            minimised = false;
-                            if (recording)
-                                input.foreground();
-                            else
-                                device.foreground();
-                        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !recording) {
-                            SDL_GetRendererOutputSize(sr, &pw, &ph);
-                            d.setSurfaceSize(eng::Size(float(pw), float(ph)));
-                        }
-                        break;
-                    default:
-                        break;
-                }
-            }
+            pump();
+            // The driver's end: no frame after the last one it granted.
+            if (gate && !quit && !gate->wait(frame, pump, [&] { return inputs; })) break;
             if (recording) input.beforeFrame();
             const Uint64 now = SDL_GetPerformanceCounter();
             const double dt =
-                recording ? eng::HeadlessDriver::kFrame : std::min(0.1, double(now - last) / freq);
+                fixedFrames ? eng::HeadlessDriver::kFrame : std::min(0.1, double(now - last) / freq);
             last = now;
             renderer->beginFrame();
             d.step(dt);
@@ -230,8 +259,8 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
             if (recording) input.afterFrame();
             firstFrameDone();
             if (limit >= 0 && d.getTime() >= limit) quit = true;
-            if (!hooks.paced) continue;
-            if (recording) {
+            if (!hooks.paced || (o.lockstep && o.fast)) continue;
+            if (fixedFrames) {
                 deadline += std::chrono::microseconds(16667);
                 const auto clock = std::chrono::steady_clock::now();
                 // A machine that falls behind plays slower rather than in bursts.

@@ -10,7 +10,7 @@ PACKAGES=(
   libbox2d-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libpng-dev
   libcairo2-dev libmp3lame-dev lame espeak-ng sox libsox-fmt-mp3
   fonts-dejavu-core fonts-freefont-ttf fonts-liberation2
-  openjdk-17-jdk-headless xvfb xauth xdotool jq python3
+  openjdk-17-jdk-headless xvfb xauth xdotool imagemagick jq python3
 )
 
 missing=()

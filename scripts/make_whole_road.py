@@ -236,7 +236,8 @@ def play_activity(road, name, program):
     elif name == "View8":
         road.add(*writer_segment(road, [os.path.join(HERE, "make_vines_playthrough.sh"), program]))
     elif name == "View9B2":
-        sys.exit("no writer for View9B2 yet")
+        # Built beside the program (the boards_playthrough_gen target).
+        road.add(*writer_segment(road, [os.path.join(os.path.dirname(program), "boards_playthrough_gen")]))
     elif name == "View10":
         road.add(*writer_segment(road, [os.path.join(HERE, "make_snakes_playthrough.sh"), program]))
     r = road.run()
@@ -327,10 +328,6 @@ def activities(road, program):
         if road.lines and not road.until_scene(name, limit=20):
             return f"{name} never came"
         start = road.frames + 1
-        if name == "View9B2":
-            road.add(wait_line(3 * FPS))
-            road.shot("boards")
-            return "the board game has no writer for a road yet"
         r = play_activity(road, name, program)
         if name == "View10":
             if not any(n == "LevelScreen" for _, _, n in r.scenes(start)):

@@ -159,6 +159,7 @@ void PopupLevelScreen::OnButtonClick(eng::Widget* button, eng::WidgetTouch type)
     LevelValue[n] = levelPlayCount(n);
     LEVEL_NO = n;
     closeTheWaysOut();
+    // Into the layer's own space: the layer is squeezed, and the burst belongs on the thumbnail.
     Gen.PlayCompPar(this, convertToNodeSpace(button->convertToWorldSpace(Gen.GetCenter(button))), false);
     eng::Sprite* icon = adIcon_;
     background_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([icon, n] {

@@ -120,7 +120,11 @@ void GameApplication::GetBannerHeight(eng::Node* layer) {
     const int bannerPixels = Kestro::getBannerHeight();
     // No surface height recorded (no launch yet): the share is unknown, so keep the scale.
     if (!(Device_Resosultion_Height > 0.f) || !std::isfinite(Device_Resosultion_Height)) return;
-    layer->setScaleY(layer->getScaleY() - static_cast<float>(bannerPixels) / Device_Resosultion_Height);
+    const float shrunk = layer->getScaleY() - static_cast<float>(bannerPixels) / Device_Resosultion_Height;
+    // A negative banner, or one that would leave the screen no height (or turn it upside down),
+    // is not a banner the SDK can show: keep the scale, as while no banner is known.
+    if (bannerPixels < 0 || !(shrunk > 0.f)) return;
+    layer->setScaleY(shrunk);
 }
 
 void applyLayoutCompensation(eng::Node* rootLayer) { applyLayoutCompensation(rootLayer, WinSize); }

@@ -47,7 +47,8 @@ public:
 
     // Banner room: a root layer that carries exactly the portrait compensation (Y scale 0.8) is
     // anchored on its bottom edge, lifted to y 100 and shrunk by the banner's share of the
-    // screen height. Any other layer is left alone.
+    // screen height (a negative banner, or one leaving no height, keeps the scale). Any other
+    // layer is left alone.
     static void GetBannerHeight(eng::Node* layer);
 
 private:

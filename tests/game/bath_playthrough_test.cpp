@@ -338,6 +338,53 @@ TEST_F(BathTest, EachMoveWorksOnlyTheFirstTouchedBubbleInCreationOrder) {
     EXPECT_GT(worked, bath->bubbleCount() / 2);
 }
 
+// A dropped soap or shower brings the hint back to the first bubble that still needs work: the
+// first one done is skipped, the one only half worked is not.
+struct BubbleHintCase {
+    int character;
+    int step;  // 1 soap, 2 shower
+};
+
+void PrintTo(const BubbleHintCase& c, std::ostream* os) {
+    *os << "character " << c.character << ", step " << c.step;
+}
+
+class BathBubbleHintTest : public BathTest, public ::testing::WithParamInterface<BubbleHintCase> {};
+
+TEST_P(BathBubbleHintTest, HintPointsAtTheFirstBubbleStillToWork) {
+    const BubbleHintCase c = GetParam();
+    ASSERT_NE(start(c.character), nullptr);
+    enterBathroom();
+    if (c.step == 2) soapAllBubbles();
+    ASSERT_FALSE(HasFatalFailure());
+    pickUp(c.step);
+    eng::Sprite* first = bath->bubble(0);
+    eng::Sprite* second = bath->bubble(1);
+    auto finished = [&](eng::Sprite* b) { return c.step == 1 ? b->getOpacity() == 255 : b->getTag() == 1; };
+    // Straight onto each bubble, so that the way there works no other one.
+    rub(
+        c.step, first->getPosition(), [&] { return finished(first); }, 60, 0);
+    ASSERT_TRUE(finished(first));
+    rub(
+        c.step, second->getPosition(), [] { return false; }, 2, 0);
+    ASSERT_FALSE(finished(second));
+    ASSERT_NE(second->getOpacity(), c.step == 1 ? 0 : 255);
+    lift();
+
+    ASSERT_TRUE(waitUnlocked(1.0));
+    eng::Node* hint = bath->getChildByTag(GeneratorClass2::kHintTag);
+    ASSERT_NE(hint, nullptr);
+    driver->seconds(0.8 + 2 * kFrame);
+    EXPECT_TRUE(near(hint->getPosition(), second->getPosition(), 1.f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bubbles, BathBubbleHintTest,
+                         ::testing::Values(BubbleHintCase{1, 1}, BubbleHintCase{2, 1}, BubbleHintCase{2, 2}),
+                         [](const auto& info) {
+                             return "Character" + std::to_string(info.param.character) + "Step" +
+                                    std::to_string(info.param.step);
+                         });
+
 struct CharacterCase {
     int character;
     int bubbles;

@@ -9,6 +9,7 @@
 
 #include "activities/care/View3.h"
 #include "activities/care/outfit_slots.h"
+#include "eng/director.h"
 #include "eng/particles.h"
 #include "shell/globals.h"
 #include "support/game_fixture.h"
@@ -303,6 +304,27 @@ TEST_F(DressUpTest, TheFirstGarmentCompletesOnceAndNextFollowsFourSecondsLater) 
     }
     EXPECT_EQ(count("Level Complete particle.mp3"), 1);
     EXPECT_EQ(view->background()->getTag(), 6 + 13);
+}
+
+// The Back key's guard timer runs on the background, which also carries the burst cooldown: a
+// press while that timer runs still bursts, and the first one completes.
+TEST_F(DressUpTest, APressRightAfterTheBackPopupClosesStillBurstsAndCompletes) {
+    ASSERT_NE(start(2), nullptr);
+    settle();
+    driver->keyBack();
+    driver->frames(1);
+    ASSERT_TRUE(view->backGuard());
+    ASSERT_EQ(sceneChanges().back(), "push Ad_Popup");
+    eng::Director::get().popScene();
+    driver->frames(1);
+    ASSERT_GT(view->background()->getNumberOfRunningActions(), 0u);
+    const auto before = bursts();
+    clearTrace();
+    tapButton(4);                    // the short necklace, on the chest
+    EXPECT_TRUE(view->backGuard());  // still within its 0.3 s
+    EXPECT_EQ(burstsSince(before), std::vector<eng::Vec2>{eng::Vec2(384, 540)});
+    EXPECT_TRUE(view->completed());
+    EXPECT_EQ(count("Level Complete particle.mp3"), 1);
 }
 
 TEST_F(DressUpTest, TheIdleCycleIsAGestureThenThreeIdlesAndStartsAgain) {

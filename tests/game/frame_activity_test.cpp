@@ -519,6 +519,13 @@ TEST_F(FrameTest, LandscapePlacesTheHeaderOnTheSideRow) {
     EXPECT_FLOAT_EQ(a->getScaleY(), 1.0f);
     a->revealNext();
     EXPECT_EQ(a->nextButton()->getPosition(), eng::Vec2(btn + 960, 700));
+    // The celebration's first two bursts come from the top middle of the wide screen.
+    a->runCompletionCelebration();
+    std::vector<eng::Vec2> bursts;
+    for (const auto& c : a->getChildren())
+        if (dynamic_cast<eng::ParticleSystem*>(c.get())) bursts.push_back(c->getPosition());
+    const std::vector<eng::Vec2> expected = {{512, 768}, {512, 768}, {WinSize.width / 2, WinSize.height / 2}};
+    EXPECT_EQ(bursts, expected);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "activities/care/View2.h"
+#include "eng/director.h"
 #include "eng/particles.h"
 #include "shell/globals.h"
 #include "support/game_fixture.h"
@@ -295,6 +296,27 @@ TEST_F(MakeupTest, TheFirstAcceptedPressCompletesOnceAndNextFollowsFourSecondsLa
     EXPECT_EQ(view->makeupLayer(7)->getTag(), 1);
 }
 
+// The Back key's guard timer runs on the background, which also carries the burst cooldown: a
+// press while that timer runs still bursts, and the first one completes.
+TEST_F(MakeupTest, APressRightAfterTheBackPopupClosesStillBurstsAndCompletes) {
+    ASSERT_NE(start(1), nullptr);
+    settle();
+    driver->keyBack();
+    driver->frames(1);
+    ASSERT_EQ(count("Level Complete particle.mp3"), 0);
+    ASSERT_TRUE(view->backGuard());
+    ASSERT_EQ(sceneChanges().back(), "push Ad_Popup");
+    eng::Director::get().popScene();
+    driver->frames(1);
+    ASSERT_GT(view->background()->getNumberOfRunningActions(), 0u);
+    const auto before = bursts();
+    tapButton(1);
+    EXPECT_TRUE(view->backGuard());  // still within its 0.3 s
+    EXPECT_EQ(burstsSince(before), std::vector<eng::Vec2>{eng::Vec2(384, 825)});
+    EXPECT_TRUE(view->completed());
+    EXPECT_EQ(count("Level Complete particle.mp3"), 1);
+}
+
 TEST_F(MakeupTest, TheEyesFollowTheFingerAndComeBackWhenItLifts) {
     ASSERT_NE(start(1), nullptr);
     settle();
@@ -302,14 +324,15 @@ TEST_F(MakeupTest, TheEyesFollowTheFingerAndComeBackWhenItLifts) {
     const eng::Vec2 home = view->eyesHome();
     ASSERT_EQ(eyes->getPosition(), home);
 
-    // On the face, at a corner and far outside the screen: the eyes never leave the face.
+    // On the face, at the corners and edges of the screen (which lie beyond the layer's own
+    // area, the layer being shrunk along the long axis) and far outside the screen, where the
+    // finger counts as at the nearest edge: the eyes never leave the face.
     driver->press({600, 700});
-    for (eng::Vec2 p :
-         {eng::Vec2(600, 700), eng::Vec2(10, 10), eng::Vec2(760, 1010), eng::Vec2(-5000, 9000)}) {
+    for (eng::Vec2 p : {eng::Vec2(600, 700), eng::Vec2(10, 10), eng::Vec2(760, 1010), eng::Vec2(384, 1024),
+                        eng::Vec2(384, 0), eng::Vec2(-5000, 9000)}) {
         driver->move(p);
-        eng::Vec2 layerPoint = view->convertToNodeSpace(p);
-        layerPoint.x = std::clamp(layerPoint.x, 0.f, 768.f);
-        layerPoint.y = std::clamp(layerPoint.y, 0.f, 1024.f);
+        const eng::Vec2 onScreen(std::clamp(p.x, 0.f, 768.f), std::clamp(p.y, 0.f, 1024.f));
+        const eng::Vec2 layerPoint = view->convertToNodeSpace(onScreen);
         const eng::Vec2 expected = home + (layerPoint - home) * View2::kEyeFollow;
         EXPECT_NEAR(eyes->getPosition().x, expected.x, 1e-3f) << p.x << "," << p.y;
         EXPECT_NEAR(eyes->getPosition().y, expected.y, 1e-3f) << p.x << "," << p.y;

@@ -9,6 +9,7 @@
 #include "bridge/desktop_host.h"
 #include "eng/audio.h"
 #include "eng/director.h"
+#include "eng/particles.h"
 #include "eng/store.h"
 #include "eng/texture.h"
 #include "menus/ad_popup.h"
@@ -16,6 +17,7 @@
 #include "shell/globals.h"
 #include "shell/persistent_keys.h"
 #include "support/game_fixture.h"
+#include "toolkit/generator_class2.h"
 
 namespace {
 
@@ -187,6 +189,94 @@ TEST_F(PopupsTest, ALevelChosenInAPopupCountsOnePlayAndReplacesThePopup) {
         EXPECT_EQ(sceneChanges(), std::vector<std::string>{c.opens});
         EXPECT_EQ(eng::Director::get().sceneStack()[0]->sceneName(), "View1");
         EXPECT_EQ(levelPlayCount(c.chosen), before + 1);
+    }
+}
+
+// Opening either popup talks to the host in its own order: the banner goes, the icon ad is placed
+// where the SDK has one, and the ad popup asks for its rectangle banner a tenth of a second later.
+TEST_F(PopupsTest, OpeningAPopupCallsTheHostInItsOrder) {
+    struct Case {
+        bool adPopup;
+        std::vector<std::string> atOnce, after;
+        // The icon box centred on the frame's place, in screen pixels from the top left: the
+        // level popup's (640, 146, 100, 82), the ad popup's (630, 587, 100, 82).
+        std::vector<int> icon;
+    };
+    const Case cases[] = {
+        {false, {"hideBanner", "isIconLoaded", "showIconAd"}, {}, {590, 837, 100, 82}},
+        {true,
+         {"hideBanner", "hideBanner", "isIconLoaded", "showIconAd"},
+         {"showRectangleBanner"},
+         {580, 396, 100, 82}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adPopup ? "ad popup" : "level popup");
+        clearTrace();
+        eng::Scene* scene = startScreen(c.adPopup ? "Ad_Popup" : "PopupLevelScreen");
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(hostMethods(), c.atOnce);
+        const std::vector<nlohmann::json> calls = events("host");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back()["args"].get<std::vector<int>>(), c.icon);
+        clearTrace();
+        driver->seconds(0.2);
+        EXPECT_EQ(hostMethods(), c.after);
+        EXPECT_EQ(soundOps("pauseAll"), 0) << "paused once, when built";
+    }
+}
+
+// A level chosen in the level popup bursts at its thumbnail, where the child sees it, with the
+// completion sound and no voice.
+TEST_F(PopupsTest, ALevelChosenInTheLevelPopupCelebratesAtItsThumbnail) {
+    View1* bath = startBath();
+    ASSERT_NE(bath, nullptr);
+    PopupLevelScreen* popup = openLevelPopup(bath);
+    ASSERT_NE(popup, nullptr);
+    eng::Button* chosen = popup->buttons().button(5);
+    const eng::Vec2 thumbnail = chosen->convertToWorldSpace(Gen.GetCenter(chosen));
+    clearTrace();
+    driver->tap(thumbnail);
+    const eng::ParticleSystem* burst = nullptr;
+    for (const auto& child : popup->getChildren())
+        if (auto* p = dynamic_cast<const eng::ParticleSystem*>(child.get());
+            p != nullptr && p->getFile().starts_with("EventParticle"))
+            burst = p;
+    ASSERT_NE(burst, nullptr);
+    const eng::Vec2 at = popup->convertToWorldSpace(burst->getPosition());
+    EXPECT_NEAR(at.x, thumbnail.x, 0.5f);
+    EXPECT_NEAR(at.y, thumbnail.y, 0.5f);
+    const std::vector<std::string> sounds = soundsPlayed();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_TRUE(sounds[0].starts_with("EventCompleteSFX")) << sounds[0];
+}
+
+// Yes and No share one ready state: whichever comes first in a frame acts, the other does nothing.
+TEST_F(PopupsTest, YesAndNoInOneFrameActOnce) {
+    struct Case {
+        bool yesFirst;
+        std::vector<std::string> changes;
+        size_t stackGrowth;  // Yes swaps only the popup, No pops it
+    };
+    const Case cases[] = {{true, {"replace LevelScreen"}, 1u}, {false, {"pop View1"}, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yesFirst ? "Yes, then No" : "No, then Yes");
+        View1* bath = startBath();
+        ASSERT_NE(bath, nullptr);
+        const size_t under = stackSize();
+        Ad_Popup* popup = openAdPopup(bath);
+        ASSERT_NE(popup, nullptr);
+        const eng::Vec2 yes = onScreen(popup->yesButton()), no = onScreen(popup->noButton());
+        clearTrace();
+        eng::Director& director = eng::Director::get();
+        for (eng::Vec2 p : c.yesFirst ? std::vector{yes, no} : std::vector{no, yes}) {
+            director.queueTouchAtDesignPoint(eng::TouchPhase::Began, p);
+            director.queueTouchAtDesignPoint(eng::TouchPhase::Ended, p);
+        }
+        driver->frames(2);
+        EXPECT_EQ(sceneChanges(), c.changes);
+        EXPECT_EQ(stackSize(), under + c.stackGrowth);
+        EXPECT_EQ(count(soundsPlayed(), "BGMusic.mp3"), c.yesFirst ? 1 : 0);
+        EXPECT_EQ(count(soundsPlayed(), "Other button.mp3"), 1);
     }
 }
 

@@ -289,6 +289,36 @@ TEST_F(PotsTest, FallingOffTheBottomCostsAPotAndTheStageStartsAgain) {
     EXPECT_NEAR(game->lifePot(2)->getScale(), 1.f, 1e-4f);
 }
 
+// A spinner touching the pot in the frame the pot passes the top line: just under the line it
+// breaks the pot; just over it the stage is reached and that frame costs nothing.
+struct TopLineCase {
+    const char* name;
+    float potY;
+    bool reached;
+};
+
+class PotsTopLineTest : public PotsTest, public ::testing::WithParamInterface<TopLineCase> {};
+
+TEST_P(PotsTopLineTest, SpinnerAtTheTopBreaksOnlyAPotThatHasNotArrived) {
+    const TopLineCase& c = GetParam();
+    startPlaying();
+    game->obstacle(1, 11)->setPosition({384.f, View7::kStageReachedY - 30.f});
+    game->pot()->setPosition({384.f, c.potY});
+    clearTrace();
+    driver->frames(1);
+    EXPECT_FALSE(game->playing());
+    EXPECT_EQ(game->lives(), c.reached ? View7::kLives : View7::kLives - 1);
+    EXPECT_EQ(count("V7PotBreakSnd.mp3"), c.reached ? 0 : 1);
+    EXPECT_EQ(game->pot()->getImageFile(), c.reached ? "V7MainPot1.png" : "V7MainPot2.png");
+    EXPECT_EQ(game->completeText()->getScale(), c.reached ? 1.f : 0.f);
+    EXPECT_EQ(game->lifePot(2)->getImageFile(), c.reached ? "V7TopPot.png" : "V7TopPotShd.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Top, PotsTopLineTest,
+                         ::testing::Values(TopLineCase{"JustUnder", View7::kStageReachedY - 1.f, false},
+                                           TopLineCase{"JustOver", View7::kStageReachedY + 1.f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PotsTest, ThreeBrokenPotsOpenTheFailedPopupAndReplayStartsTheStageAgain) {
     startPlaying();
     // The first: a crash on the ledge, its splash, and a restart 1.5 s + 1 s later.

@@ -71,6 +71,26 @@ TEST_F(BannerTest, UnknownSurfaceHeightNeverDividesByZero) {
     GameApplication::GetBannerHeight(nullptr);  // no layer: nothing
 }
 
+// Answers no banner can have keep the layer as it is while no banner is known, and a later sound
+// answer still applies.
+TEST_F(BannerTest, ImpossibleBannerHeightsKeepTheScale) {
+    const struct {
+        const char* name;
+        int pixels;
+    } cases[] = {{"negative", -96}, {"four fifths of the screen", 820}, {"taller than the screen", 5000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        withBanner(c.pixels);
+        layer->setScaleY(0.8f);
+        GameApplication::GetBannerHeight(layer.get());
+        EXPECT_EQ(layer->getScaleY(), 0.8f);
+        EXPECT_EQ(layer->getPositionY(), 100.f);
+        withBanner(64);
+        GameApplication::GetBannerHeight(layer.get());
+        EXPECT_FLOAT_EQ(layer->getScaleY(), 0.8f - 64.f / 1024.f);
+    }
+}
+
 struct CompensationCase {
     eng::Size surface;
     bool compensation;

@@ -52,6 +52,13 @@ std::vector<PlayCase> playCases() {
          {kCompletion},
          {"run View1"},
          {}},
+        // Character 2 has ten bubbles at other places, each needing twice the strokes.
+        {"bath_character_2",
+         "bath_playthrough_character_2.script",
+         "--start View1 --character 2 --seed 2",
+         {kCompletion},
+         {"run View1"},
+         {}},
         {"bath_character_3",
          "bath_playthrough.script",
          "--start View1 --character 3 --seed 3",
@@ -147,14 +154,15 @@ std::vector<PlayCase> playCases() {
          "vines_playthrough.script",
          "--start View8 --seed 8",
          {"ZoomOut1.mp3", kCompletion},
-         {"run View8", "replace View8"},
+         {"run View8", "replace View8", "replace LoadingScreen"},
          {}},
-        // Three turns on the yellow snake, thrown in by the black one, Replay, then drowned.
+        // Three turns on the yellow snake, thrown in by the black one, Replay, then drowned; the
+        // result's Next after the last level leads back to the level list.
         {"snakes_thrown_in_then_drowned",
          "snakes_playthrough.script",
          "--start View10 --level 10 --seed 10",
          {"Tap Button.mp3", "V10WaterJump.mp3"},
-         {"run View10", "replace View10"},
+         {"run View10", "replace View10", "replace LevelScreen"},
          {}},
         // The loading screen as the bath's Next opens it: half-filled, the strip dragged through,
         // the play of level 1 counted when the bar is full and the make-up opened.
@@ -178,23 +186,24 @@ std::vector<PlayCase> playCases() {
          {"run LoadingScreenStart", "replace MainScreen", "replace CharacterSelection", "replace LevelScreen",
           "replace View1"},
          {"LevelPlay1=1"}},
-        // The whole game from a plain start, as far as its writers go (see the script's header):
-        // the title, the first character, level 1, then every activity completed and Next
-        // through the loading screen to the next one.
+        // The whole game from a plain start: the title, the first character, level 1, then every
+        // activity completed (the snake game lost after a few turns) and Next through the loading
+        // screen to the next one, and after the last the level list again.
         {"whole_road",
          "whole_road.script",
          "--seed 1",
-         {kCompletion},
+         {kCompletion, "V10WaterJump.mp3"},
          {"run LoadingScreenStart", "replace MainScreen",    "replace CharacterSelection",
           "replace LevelScreen",    "replace View1",         "replace LoadingScreen",
           "replace View2",          "replace LoadingScreen", "replace View3",
           "replace LoadingScreen",  "replace View4",         "replace LoadingScreen",
           "replace View5",          "replace LoadingScreen", "replace View6",
           "replace LoadingScreen",  "replace View7",         "replace LoadingScreen",
-          "replace View8",          "replace LoadingScreen", "replace View9B2"},
+          "replace View8",          "replace LoadingScreen", "replace View9B2",
+          "replace LoadingScreen",  "replace View10",        "replace LevelScreen"},
          {"FirstTimeRateUs=true", "LevelPlay1=1", "LevelPlay2=1", "LevelPlay3=1", "LevelPlay4=1",
-          "LevelPlay5=1", "LevelPlay6=1", "LevelPlay7=1", "LevelPlay8=1", "LevelPlay9=1"},
-         {"View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8"}},
+          "LevelPlay5=1", "LevelPlay6=1", "LevelPlay7=1", "LevelPlay8=1", "LevelPlay9=1", "LevelPlay10=1"},
+         {"View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8", "View9B2"}},
     };
 }
 

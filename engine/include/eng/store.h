@@ -37,12 +37,15 @@ std::string serializeSaveFile(const StoreValues& values);
 class Store {
 public:
     static constexpr const char* kFileName = "florimbo.save";
+    static constexpr const char* kDamagedSuffix = ".bad";
     static constexpr size_t kMaxFileBytes = 1u << 20;
     static constexpr size_t kMaxKeyBytes = 256;
 
     static Store& get();
     // Points the store at a folder (created if missing) and loads its file. A missing, truncated
-    // or corrupt file gives the defaults (one log line) and is repaired by the next write.
+    // or corrupt file gives the defaults (one log line) and is repaired by the next write; a file
+    // that was there but could not be used is first renamed to kDamagedSuffix, so its bytes are
+    // never overwritten.
     void open(const std::string& dataDir);
     // The platform's default data folder ($XDG_DATA_HOME/florimbo or ~/.local/share/florimbo).
     static std::string defaultDataDir(std::string_view appName);
@@ -68,6 +71,7 @@ private:
     std::string path_;
     StoreValues values_;
     bool writeErrorLogged_ = false;
+    bool keepDamagedFile_ = false;  // the file on disk could not be used; move it aside first
     bool lastWriteOk_ = true;
 };
 

@@ -215,6 +215,7 @@ bool writeAll(int fd, std::string_view data) {
 void Store::open(const std::string& dataDir) {
     values_.clear();
     writeErrorLogged_ = false;
+    keepDamagedFile_ = false;
     lastWriteOk_ = true;
     dir_ = dataDir;
     path_ = dataDir.empty() ? std::string() : dataDir + "/" + kFileName;
@@ -236,6 +237,7 @@ void Store::open(const std::string& dataDir) {
         } else {
             logf(LogPriority::Warn, kTag, "cannot read save file %s (%s); starting from defaults",
                  path_.c_str(), std::strerror(errno));
+            keepDamagedFile_ = true;
         }
         return;
     }
@@ -246,6 +248,7 @@ void Store::open(const std::string& dataDir) {
     if (!parsed) {
         logf(LogPriority::Warn, kTag, "save file %s is corrupt (%s); starting from defaults", path_.c_str(),
              why.c_str());
+        keepDamagedFile_ = true;
         return;
     }
     values_ = std::move(*parsed);
@@ -305,6 +308,19 @@ bool Store::writeFile() {
         const int err = errno;
         ::unlink(tmp.c_str());
         return failed("close", err);
+    }
+    // A file that could not be read or parsed may still hold play counts someone can recover:
+    // it is renamed aside rather than replaced, and nothing is written while that fails.
+    if (keepDamagedFile_) {
+        const std::string aside = path_ + kDamagedSuffix;
+        if (::rename(path_.c_str(), aside.c_str()) == 0) {
+            logf(LogPriority::Warn, kTag, "kept the unusable save file as %s", aside.c_str());
+        } else if (errno != ENOENT) {
+            const int err = errno;
+            ::unlink(tmp.c_str());
+            return failed("keep the damaged file", err);
+        }
+        keepDamagedFile_ = false;
     }
     if (::rename(tmp.c_str(), path_.c_str()) != 0) {
         const int err = errno;

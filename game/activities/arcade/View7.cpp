@@ -252,6 +252,8 @@ void View7::fall(bool left) {
 
 void View7::update(float) {
     if (!playing_) return;
+    // One outcome a frame: a pot that reaches the top beside a spinner, or drops off the bottom,
+    // must not break on an obstacle in the same frame as well.
     if (pot_->getPositionY() > kStageReachedY)
         stageReached();
     else if (potOnLayer().y < kFellOffLayerY && world()->getPositionY() < kNoFloorBelowWorldY)

@@ -213,7 +213,7 @@ void View8::finish() {
     finished_ = true;
     arrival_->setVisible(true);
     runCompletionCelebration();
-    runAction(eng::sequence(eng::delay(4.0), eng::callFunc([this] { revealNext(); })));
+    nextButton()->runAction(eng::sequence(eng::delay(4.0), eng::callFunc([this] { revealNext(); })));
 }
 
 void View8::popupTouch(eng::Vec2 worldPoint) {

@@ -406,7 +406,8 @@ void View9B2::popupTouched(const eng::Touch& touch) {
             replayActivity(className());
             break;
         case ResultPopup::Button::More:
-            popup_.pressMore();
+            popup_.pressFeedback(b);
+            Kestro::showMoreApps();
             break;
         case ResultPopup::Button::None:
             break;

@@ -8,6 +8,7 @@
 
 #include "eng/action.h"
 #include "eng/audio.h"
+#include "eng/director.h"
 #include "eng/log.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
@@ -40,6 +41,8 @@ constexpr Burst kBursts[View2::kLayers] = {
 };
 constexpr Burst kWristBursts[] = {{{135, 175}, false}, {{620, 175}, true}};
 
+// The burst cooldown is known by its tag: the Back key's guard timer runs on the background
+// too, and must not swallow the burst (and the completion) of a press right after a popup.
 constexpr int kCooldownTag = 2201;
 constexpr int kStripButtonPitch = 200;
 constexpr float kStripHeight = 150.f;
@@ -193,11 +196,12 @@ bool View2::eyesMayMove() const {
 void View2::onActivityTouchMoved(const eng::Touch& touch) {
     if (!eyesMayMove()) return;
     // A finger can only be on the screen; a point from far outside must not pull the eyes out
-    // of the face.
-    eng::Vec2 p = convertToNodeSpace(touch.location);
-    const eng::Size area = getContentSize();
-    p.x = std::clamp(p.x, 0.f, area.width);
-    p.y = std::clamp(p.y, 0.f, area.height);
+    // of the face. The screen is clamped before the point enters the layer: the layer is shrunk
+    // along the long axis, so its own area is smaller than the screen there.
+    const eng::Size screen = eng::Director::get().getVisibleSize();
+    const eng::Vec2 onScreen(std::clamp(touch.location.x, 0.f, screen.width),
+                             std::clamp(touch.location.y, 0.f, screen.height));
+    const eng::Vec2 p = convertToNodeSpace(onScreen);
     const eng::Vec2 c = eyesHome();
     makeupLayer(kEyesLayer)->setPosition(c + (p - c) * kEyeFollow);
 }

@@ -49,6 +49,8 @@ constexpr const char* kGestures[] = {"Laugh",   "Look_down", "Look_left", "Look_
 constexpr const char* kCalmIdles[] = {"Idle", "Idle_eb", "Idle"};
 constexpr const char* kHappyIdles[] = {"Idle_happy", "Idle_eb_happy", "Idle_happy"};
 
+// The burst cooldown is known by its tag: the Back key's guard timer runs on the background
+// too, and must not swallow the burst (and the completion) of a press right after a popup.
 constexpr int kCooldownTag = 3201;
 constexpr float kListWidth = 150.f;
 constexpr float kListHeight = 900.f;

@@ -149,7 +149,7 @@ TEST_F(StoreTest, WritesEmitTraceEvents) {
 }
 
 // Every damaged file gives the defaults with one log line, and the next write replaces it by a
-// valid file holding just the new value set.
+// valid file holding just the new value set; the damaged bytes are kept beside it, never lost.
 TEST_F(StoreTest, DamagedFileGivesDefaultsAndIsRepairedByNextWrite) {
     reopen();
     Store::get().setInt("LevelPlay1", 9);
@@ -196,7 +196,37 @@ TEST_F(StoreTest, DamagedFileGivesDefaultsAndIsRepairedByNextWrite) {
         auto repaired = parse(readFile(path()));
         ASSERT_TRUE(repaired);
         EXPECT_EQ(*repaired, (StoreValues{{"LevelPlay2", {StoreValue::Type::Int, 1}}}));
+        EXPECT_EQ(readFile(path() + Store::kDamagedSuffix), bytes);
+        // Only the first write after opening moves the file aside.
+        s.setInt("LevelPlay2", 2);
+        EXPECT_EQ(readFile(path() + Store::kDamagedSuffix), bytes);
     }
+}
+
+// A save file that is there but cannot be read is not replaced by a file of defaults: it is moved
+// aside whole, and saving goes on.
+TEST_F(StoreTest, UnreadableFileIsKeptAsideAndSavingGoesOn) {
+    reopen();
+    Store::get().setInt("LevelPlay1", 9);
+    const std::string good = readFile(path());
+    // A folder in the file's place: it opens but every read fails.
+    fs::remove(path());
+    fs::create_directory(path());
+    writeFile(path() + "/inside", good);
+    logs_.clear();
+    Store& s = reopen();
+    EXPECT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(s.getInt("LevelPlay1", -1), -1);
+    s.setInt("LevelPlay2", 1);
+    EXPECT_TRUE(s.lastWriteOk());
+    EXPECT_EQ(readFile(path() + Store::kDamagedSuffix + "/inside"), good);
+    EXPECT_EQ(reopen().getInt("LevelPlay2"), 1);
+}
+
+// With no file at all there is nothing to keep aside.
+TEST_F(StoreTest, MissingFileLeavesNoDamagedCopy) {
+    reopen().setInt("LevelPlay1", 1);
+    EXPECT_FALSE(fs::exists(path() + Store::kDamagedSuffix));
 }
 
 TEST_F(StoreTest, UnwritableFolderKeepsValuesInMemoryAndLogsOnce) {
