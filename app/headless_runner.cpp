@@ -83,11 +83,12 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
     {
         eng::HeadlessDriver drv(eng::Size(float(o.width), float(o.height)));
         // Pictures are drawn only for screenshots, each into an off-screen surface of the same
-        // size that goes with its copies of the images once the file is written: screenshots are
-        // rare, and those copies would double what the images take while they live.
+        // size that keeps no copy of an image past its draw call: screenshots are rare, and those
+        // copies would double what the images take.
         auto screenshot = [&](const std::string& path) {
             std::unique_ptr<eng::SdlRenderer> shots = eng::SdlRenderer::createOffscreen(o.width, o.height);
             if (!shots) return false;
+            shots->setKeepUploads(false);
             shots->drawDirectorFrame();
             drawHostOverlay(shots->sdl(), o);
             return shots->savePng(path);

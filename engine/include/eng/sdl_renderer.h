@@ -24,6 +24,10 @@ public:
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
+    // False: each image's copy on this renderer goes as soon as its draw call is sent, so a
+    // one-off picture (a screenshot) holds one copy at a time rather than one of each image.
+    void setKeepUploads(bool keep) { keepUploads_ = keep; }
+
     // Clears to the colour and resets the clip stack; call before drawing a frame.
     void beginFrame(Color4B clear = {0, 0, 0, 255});
     // Sends the pending batch; call after drawing a frame (before presenting or reading pixels).
@@ -77,6 +81,9 @@ private:
     SDL_Surface* surface_ = nullptr;  // owned when off-screen
     bool ownsRenderer_ = false;
     bool software_ = false;
+    // Destroys this renderer's copies of the texture.
+    void dropUploads(const Texture* tex);
+    bool keepUploads_ = true;
     const Texture* batchTex_ = nullptr;
     bool batchWhole_ = false;
     bool batchOpen_ = false;

@@ -101,23 +101,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int w, int h) {
 
 SdlRenderer::~SdlRenderer() {
     // Drop this renderer's copies from every texture still alive.
-    for (const Texture* t : batch_->uploaded) {
-        auto* up = static_cast<Uploads*>(t->backendHandle);
-        if (!up) continue;
-        auto& l = up->list;
-        for (auto it = l.begin(); it != l.end();) {
-            if (it->renderer == this) {
-                SDL_DestroyTexture(it->texture);
-                it = l.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (l.empty()) {
-            delete up;
-            const_cast<Texture*>(t)->backendHandle = nullptr;
-        }
-    }
+    const std::unordered_set<const Texture*> uploaded = std::move(batch_->uploaded);
+    for (const Texture* t : uploaded) dropUploads(t);
     auto& live = liveRenderers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     if (ownsRenderer_ && renderer_) SDL_DestroyRenderer(renderer_);
@@ -125,6 +110,25 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::forgetUpload(const Texture* tex) { batch_->uploaded.erase(tex); }
+
+void SdlRenderer::dropUploads(const Texture* tex) {
+    batch_->uploaded.erase(tex);
+    auto* up = static_cast<Uploads*>(tex->backendHandle);
+    if (!up) return;
+    auto& l = up->list;
+    for (auto it = l.begin(); it != l.end();) {
+        if (it->renderer == this) {
+            SDL_DestroyTexture(it->texture);  // SDL first sends what it queued with it
+            it = l.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (l.empty()) {
+        delete up;
+        const_cast<Texture*>(tex)->backendHandle = nullptr;
+    }
+}
 
 int SdlRenderer::width() const {
     int w = 0, h = 0;
@@ -233,6 +237,7 @@ void SdlRenderer::flush() {
         SDL_RenderGeometry(renderer_, t, batch_->verts.data(), int(batch_->verts.size()),
                            batch_->indices.data(), int(batch_->indices.size()));
         ++drawCalls_;
+        if (t && !keepUploads_) dropUploads(batchTex_);
     }
     batch_->verts.clear();
     batch_->indices.clear();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cstring>
@@ -124,6 +125,30 @@ Ref<Texture> decode(std::string_view file, const std::vector<unsigned char>& byt
     return t;
 }
 
+// An 8-bit PNG straight into RGBA pixels (straight alpha, as SDL_image gives them): the decoded
+// image is the only large buffer, where SDL_image would hold its own surface beside it. Null for
+// anything else, which SDL_image then reads and reports on.
+Ref<Texture> decodePng(const std::vector<uint8_t>& bytes, const std::string& name) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
+    // 16-bit images and colour-managed ones (gamma, sRGB, ICC) are left to SDL_image, so every
+    // image decodes to the same pixels as before.
+    const bool plain = (image.format & PNG_FORMAT_FLAG_LINEAR) == 0 &&
+                       (image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB) == 0;
+    std::vector<uint8_t> px;
+    bool ok = false;
+    if (plain && image.width > 0 && image.height > 0) {
+        image.format = PNG_FORMAT_RGBA;
+        px.resize(PNG_IMAGE_SIZE(image));
+        ok = png_image_finish_read(&image, nullptr, px.data(), 0, nullptr) != 0;
+    }
+    png_image_free(&image);
+    if (!ok) return nullptr;
+    return make<Texture>(name, int(image.width), int(image.height), std::move(px));
+}
+
 }  // namespace
 
 Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, int maxSide, std::string& why) {
@@ -135,6 +160,7 @@ Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, in
         why = "image too large";
         return nullptr;
     }
+    if (Ref<Texture> t = decodePng(bytes, name)) return t;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) {
         why = SDL_GetError();

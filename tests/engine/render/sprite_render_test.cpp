@@ -1,5 +1,6 @@
 // Pixel checks of sprites drawn through the SDL renderer on a 64 x 64 surface.
 #include <functional>
+#include <vector>
 
 #include "eng/sprite.h"
 #include "render_fixture.h"
@@ -176,6 +177,31 @@ TEST_F(SpriteRender, QuadsOfOneTextureShareADrawCall) {
     }
     render(mixed);
     EXPECT_EQ(renderer_->drawCalls(), 10);
+}
+
+// A renderer that keeps no copies draws the same picture, uploading an image again for each of
+// its batches, and has no copy left once the frame is out.
+TEST_F(SpriteRender, RendererKeepingNoCopiesDrawsTheSamePicture) {
+    auto root = eng::Node::create();
+    std::vector<eng::Sprite*> sprites;
+    for (int i = 0; i < 6; ++i) {
+        auto s = Sprite::create(i % 2 ? "green16.png" : "red16.png");
+        s->setPosition(float(6 + i * 10), 20);
+        sprites.push_back(s.get());
+        root->addChild(s);
+    }
+    render(root);
+    std::vector<eng::Color4B> kept;
+    for (int i = 0; i < 6; ++i) kept.push_back(px(6 + i * 10, 43));
+    renderer_->setKeepUploads(false);
+    render(root);
+    EXPECT_EQ(renderer_->drawCalls(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(px(6 + i * 10, 43), kept[size_t(i)]) << i;
+        EXPECT_EQ(sprites[size_t(i)]->getTexture()->backendHandle, nullptr) << i;
+    }
+    EXPECT_TRUE(near(kept[0], kRed));
+    EXPECT_TRUE(near(kept[1], kGreen));
 }
 
 // Red, then a green quad that cannot show, then red again: one batch, one draw call, the same
