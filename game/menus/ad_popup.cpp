@@ -124,16 +124,16 @@ void Ad_Popup::init() {
     list_->setAnchorPoint(Vec2(0.5f, 0.5f));
 
     const PerLevel<Vec2> slots = rowSlots();
-    LevelButtonsSpec spec;
-    spec.container = list_;
-    spec.buttonScale = kButtonScale;
+    LevelButtonsLayout layout;
+    layout.container = list_;
+    layout.buttonScale = kButtonScale;
     for (int k = 1; k <= kLevelButtonCount; ++k)
-        spec.positions[size_t(k - 1)] = Vec2(slots[size_t(k - 1)].x, kFirstY);
-    spec.order = LevelButtonOrder::ByPlayCount;
-    spec.slots = slots;
-    spec.newTag = kNewTag;
-    spec.onTap = [this](eng::Widget* b, eng::WidgetTouch type) { OnButtonClick(b, type); };
-    buttons_ = buildLevelButtons(spec);
+        layout.positions[size_t(k - 1)] = Vec2(slots[size_t(k - 1)].x, kFirstY);
+    layout.order = LevelButtonOrder::ByPlayCount;
+    layout.slots = slots;
+    layout.newTag = kNewTag;
+    layout.onTap = [this](eng::Widget* b, eng::WidgetTouch type) { OnButtonClick(b, type); };
+    buttons_ = buildLevelButtons(layout);
     addChild(list_);
 
     eng::ScrollList* strip = list_;

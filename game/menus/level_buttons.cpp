@@ -438,30 +438,30 @@ void placeByPlayCount(LevelButtons& buttons, const PerLevel<eng::Vec2>& slots) {
     }
 }
 
-LevelButtons buildLevelButtons(const LevelButtonsSpec& spec) {
+LevelButtons buildLevelButtons(const LevelButtonsLayout& layout) {
     LevelButtons out;
-    if (spec.container == nullptr) {
+    if (layout.container == nullptr) {
         eng::logf(eng::LogPriority::Error, kTag, "level buttons asked for without a container");
         return out;
     }
     eng::Random& random = eng::Random::shared();
     // One outfit for the whole build: the make-up, dress-up and swing previews share it.
     out.outfit = random.intIn(1, 5);
-    auto* list = dynamic_cast<eng::ScrollList*>(spec.container);
+    auto* list = dynamic_cast<eng::ScrollList*>(layout.container);
     PreviewBuilder previews(out, RSCENENO);
 
     for (int k = 1; k <= kLevelButtonCount; ++k) {
         LevelThumbnail& t = out.level(k);
         eng::Ref<eng::Button> button = eng::Button::create(kCardImage, "", "");
         t.button = button.get();
-        button->setPosition(spec.positions[size_t(k - 1)]);
-        button->setScale(spec.buttonScale);
-        if (spec.onTap) button->addTouchEventListener(spec.onTap);
+        button->setPosition(layout.positions[size_t(k - 1)]);
+        button->setScale(layout.buttonScale);
+        if (layout.onTap) button->addTouchEventListener(layout.onTap);
         button->setTag(k);
         if (list != nullptr) {
             list->addItem(button.get());
         } else {
-            spec.container->addChild(button.get());
+            layout.container->addChild(button.get());
         }
 
         t.plate = Gen.GetSprite(t.button, 1.f, format("LSLvl%i.png", k), Gen.GetCenter(t.button), kPlateZ);
@@ -480,7 +480,7 @@ LevelButtons buildLevelButtons(const LevelButtonsSpec& spec) {
 
         previews.build(k);
 
-        const NewTagPlacement& tag = spec.newTag;
+        const NewTagPlacement& tag = layout.newTag;
         t.newTag = Gen.GetSprite(t.button, tag.scale, "NewTag_1.png", tag.position, tag.z);
         if (LevelValue[k] >= 1) t.newTag->setVisible(false);
         t.newTag->runAction(
@@ -488,7 +488,7 @@ LevelButtons buildLevelButtons(const LevelButtonsSpec& spec) {
     }
 
     for (int k = 1; k <= kLevelButtonCount; ++k) out.order[size_t(k - 1)] = k;
-    if (spec.order == LevelButtonOrder::ByPlayCount)
-        placeByPlayCount(out, spec.slots.value_or(spec.positions));
+    if (layout.order == LevelButtonOrder::ByPlayCount)
+        placeByPlayCount(out, layout.slots.value_or(layout.positions));
     return out;
 }

@@ -40,7 +40,7 @@ enum class LevelButtonOrder {
     ByPlayCount,  // least played first: the i-th level of playCountOrder() goes to slot i
 };
 
-struct LevelButtonsSpec {
+struct LevelButtonsLayout {
     // The buttons go into a scroll list's inner container (or, for any other node, onto it).
     eng::Node* container = nullptr;
     float buttonScale = 1.f;
@@ -81,9 +81,9 @@ struct LevelButtons {
     eng::Button* button(int k) const { return level(k).button; }
 };
 
-// Builds the ten buttons into spec.container, for k = 1 to 10, reading RSCENENO and LevelValue
+// Builds the ten buttons into layout.container, for k = 1 to 10, reading RSCENENO and LevelValue
 // (which the screen has reloaded from the store before), and applies the order.
-LevelButtons buildLevelButtons(const LevelButtonsSpec& spec);
+LevelButtons buildLevelButtons(const LevelButtonsLayout& layout);
 
 // The levels ordered by play count, least played first; equal counts keep level order.
 // counts[k - 1] is the count of level k.

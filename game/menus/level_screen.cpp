@@ -104,14 +104,14 @@ void LevelScreen::buildList() {
     list_->setEnabled(false);
     list_->jumpToBottom();
 
-    LevelButtonsSpec spec;
-    spec.container = list_;
-    spec.buttonScale = kButtonScale;
-    for (int k = 1; k <= kLevelButtonCount; ++k) spec.positions[size_t(k - 1)] = buttonPosition(k);
-    spec.order = LevelButtonOrder::LevelOrder;
-    spec.newTag = kNewTag;
-    spec.onTap = [this](eng::Widget* button, eng::WidgetTouch event) { OnButtonClick(button, event); };
-    buttons_ = buildLevelButtons(spec);
+    LevelButtonsLayout layout;
+    layout.container = list_;
+    layout.buttonScale = kButtonScale;
+    for (int k = 1; k <= kLevelButtonCount; ++k) layout.positions[size_t(k - 1)] = buttonPosition(k);
+    layout.order = LevelButtonOrder::LevelOrder;
+    layout.newTag = kNewTag;
+    layout.onTap = [this](eng::Widget* button, eng::WidgetTouch event) { OnButtonClick(button, event); };
+    buttons_ = buildLevelButtons(layout);
 
     // Above the frame, the track and the knob.
     addChild(list_);

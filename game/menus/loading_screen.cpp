@@ -160,13 +160,13 @@ void LoadingScreen::buildStrip() {
     list_->jumpToRight();
     list_->setAnchorPoint(Vec2(0.5f, 0.5f));
 
-    LevelButtonsSpec spec;
-    spec.container = list_;
-    spec.buttonScale = kButtonScale;
-    for (size_t i = 0; i < spec.positions.size(); ++i) spec.positions[i] = Vec2(slots_[i].x, kFirstY);
-    spec.newTag = {Vec2(60, 240), 0.8f, 0};
-    spec.onTap = [this](eng::Widget* button, eng::WidgetTouch type) { OnButtonClick(button, type); };
-    buttons_ = buildLevelButtons(spec);
+    LevelButtonsLayout layout;
+    layout.container = list_;
+    layout.buttonScale = kButtonScale;
+    for (size_t i = 0; i < layout.positions.size(); ++i) layout.positions[i] = Vec2(slots_[i].x, kFirstY);
+    layout.newTag = {Vec2(60, 240), 0.8f, 0};
+    layout.onTap = [this](eng::Widget* button, eng::WidgetTouch type) { OnButtonClick(button, type); };
+    buttons_ = buildLevelButtons(layout);
 
     addChild(list_);
     // From the most-played end to the least-played one, then usable.

@@ -101,15 +101,15 @@ void PopupLevelScreen::init() {
     list_->setAnchorPoint(Vec2(0.5f, 0.5f));
     list_->setScrollBarEnabled(false);
 
-    LevelButtonsSpec spec;
-    spec.container = list_;
-    spec.buttonScale = kButtonScale;
-    spec.positions = gridPositions();
-    spec.order = LevelButtonOrder::ByPlayCount;
-    spec.newTag = kNewTag;
-    spec.onTap = [this](eng::Widget* b, eng::WidgetTouch t) { OnButtonClick(b, t); };
+    LevelButtonsLayout layout;
+    layout.container = list_;
+    layout.buttonScale = kButtonScale;
+    layout.positions = gridPositions();
+    layout.order = LevelButtonOrder::ByPlayCount;
+    layout.newTag = kNewTag;
+    layout.onTap = [this](eng::Widget* b, eng::WidgetTouch t) { OnButtonClick(b, t); };
     // The builder orders the buttons into their first positions, which are the slots.
-    buttons_ = buildLevelButtons(spec);
+    buttons_ = buildLevelButtons(layout);
     addChild(list_);
 
     auto close = eng::Button::create("UI_Close.png", "UI_Close.png");

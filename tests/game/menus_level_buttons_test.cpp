@@ -32,16 +32,16 @@ public:
 
     static eng::Ref<eng::Scene> createScene() {
         eng::Ref<LevelButtonsProbe> layer(new LevelButtonsProbe());
-        LevelButtonsSpec spec;
-        spec.container = layer.get();
-        spec.buttonScale = 0.5f;
+        LevelButtonsLayout layout;
+        layout.container = layer.get();
+        layout.buttonScale = 0.5f;
         for (int i = 0; i < kLevelButtonCount; ++i)
-            spec.positions[size_t(i)] = {80.f + 150.f * float(i % 5), 200.f + 400.f * float(i / 5)};
-        spec.order = order;
-        spec.slots = slots;
-        spec.newTag = newTag;
-        spec.onTap = [](eng::Widget*, eng::WidgetTouch) {};
-        layer->buttons = buildLevelButtons(spec);
+            layout.positions[size_t(i)] = {80.f + 150.f * float(i % 5), 200.f + 400.f * float(i / 5)};
+        layout.order = order;
+        layout.slots = slots;
+        layout.newTag = newTag;
+        layout.onTap = [](eng::Widget*, eng::WidgetTouch) {};
+        layer->buttons = buildLevelButtons(layout);
         return eng::wrapInScene(layer.get());
     }
     const char* className() const override { return "LevelButtonsProbe"; }
