@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_surface.h"
 #include "bridge/desktop_host.h"
 #include "eng/assets.h"
 #include "eng/audio.h"
@@ -61,31 +62,12 @@ struct Env {
         eng::Director::get().setPlatform(eng::Platform::Android);
         GameApplication::setUpDisplay();
 
-        const char* env = std::getenv("FLORIMBO_BENCH_RENDERER");
-        const char* display = std::getenv("DISPLAY");
-        mode = env ? env : (display && *display ? "opengl" : "offscreen");
-        if (mode == "offscreen") {
-            renderer = eng::SdlRenderer::createOffscreen(kW, kH);
-            if (!renderer) return false;
-            sdl = renderer->sdl();
-        } else {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                std::fprintf(stderr, "no display: %s\n", SDL_GetError());
-                return false;
-            }
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, mode.c_str());
-            SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-            window = SDL_CreateWindow("loading screen bench", 0, 0, kW, kH,
-                                      mode == "opengl" ? SDL_WINDOW_OPENGL : 0);
-            if (!window) return false;
-            sdl = SDL_CreateRenderer(window, -1,
-                                     mode == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
-            if (!sdl) return false;
-            renderer = std::make_unique<eng::SdlRenderer>(sdl);
-        }
-        SDL_RendererInfo info;
-        SDL_GetRendererInfo(sdl, &info);
-        std::fprintf(stderr, "renderer: %s (%s)\n", info.name, mode.c_str());
+        BenchSurface surface;
+        if (!openBenchSurface(surface, kW, kH, "loading screen bench")) return false;
+        mode = surface.mode;
+        window = surface.window;
+        sdl = surface.sdl;
+        renderer = std::move(surface.renderer);
         return true;
     }
 

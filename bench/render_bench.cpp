@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_surface.h"
 #include "eng/director.h"
 #include "eng/headless.h"
 #include "eng/sdl_renderer.h"
@@ -48,35 +49,14 @@ struct Bench {
     long oursIters = 0, plainIters = 0;
 
     bool setUp() {
-        const char* env = std::getenv("FLORIMBO_BENCH_RENDERER");
-        const char* display = std::getenv("DISPLAY");
-        mode = env ? env : (display && *display ? "opengl" : "offscreen");
         driver = std::make_unique<eng::HeadlessDriver>(eng::Size(kW, kH));
         eng::Director::get().setDesignSize(eng::Size(kW, kH));
-        if (mode == "offscreen") {
-            ours = eng::SdlRenderer::createOffscreen(kW, kH);
-            if (!ours) return false;
-            sdl = ours->sdl();
-        } else {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-                std::fprintf(stderr, "no display: %s\n", SDL_GetError());
-                return false;
-            }
-            SDL_SetHint(SDL_HINT_RENDER_DRIVER, mode.c_str());
-            SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-            window = SDL_CreateWindow("render bench", 0, 0, kW, kH, mode == "opengl" ? SDL_WINDOW_OPENGL : 0);
-            if (!window) return false;
-            sdl = SDL_CreateRenderer(window, -1,
-                                     mode == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
-            if (!sdl) {
-                std::fprintf(stderr, "no %s renderer: %s\n", mode.c_str(), SDL_GetError());
-                return false;
-            }
-            ours = std::make_unique<eng::SdlRenderer>(sdl);
-        }
-        SDL_RendererInfo info;
-        SDL_GetRendererInfo(sdl, &info);
-        std::fprintf(stderr, "renderer: %s (%s)\n", info.name, mode.c_str());
+        BenchSurface surface;
+        if (!openBenchSurface(surface, kW, kH, "render bench")) return false;
+        mode = surface.mode;
+        window = surface.window;
+        sdl = surface.sdl;
+        ours = std::move(surface.renderer);
 
         // Four soft discs of different colours.
         const uint8_t colours[kTextures][3] = {{240, 90, 80}, {90, 200, 110}, {90, 120, 240}, {240, 210, 70}};
