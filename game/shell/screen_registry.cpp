@@ -4,6 +4,7 @@
 #include <string>
 
 #include "eng/log.h"
+#include "eng/texture.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ eng::Ref<eng::Scene> makeScreen(std::string_view className) {
                   static_cast<int>(className.size()), className.data());
         return nullptr;
     }
+    // A screen's images decode side by side while it builds; all are there when it is built.
+    eng::ParallelDecodeScope decoding;
     return it->second();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "eng/ref.h"
 
 namespace eng {
+
+struct PendingDecode;
 
 class Texture : public RefCounted {
 public:
@@ -21,12 +24,21 @@ public:
     int height() const { return h_; }
     Size size() const { return Size(float(w_), float(h_)); }
     // The pixels kept, rows of stored().size.width, for the part stored() of the image.
-    const std::vector<uint8_t>& pixels() const { return rgba_; }
+    const std::vector<uint8_t>& pixels() const {
+        settle();
+        return rgba_;
+    }
     // The part of the image whose pixels are kept (pixels, origin top-left): the whole image,
     // or after trimToVisible() what shows with one pixel of margin, everything outside it being
     // fully transparent.
-    const Rect& stored() const { return stored_; }
-    bool trimmed() const { return int(stored_.size.width) != w_ || int(stored_.size.height) != h_; }
+    const Rect& stored() const {
+        settle();
+        return stored_;
+    }
+    bool trimmed() const {
+        settle();
+        return int(stored_.size.width) != w_ || int(stored_.size.height) != h_;
+    }
     // Keeps only stored() = the visible bounds with a pixel of margin, when that saves a good part
     // of the memory: most of the activities' layers are a small picture on a full-screen canvas.
     // The margin keeps linear filtering at the picture's edges as it was.
@@ -43,19 +55,52 @@ public:
     void* backendHandle = nullptr;
     static void (*onDestroy)(Texture*);
 
+    // False while the pixels are still being decoded (see ParallelDecodeScope).
+    bool decoded() const { return pending_ == nullptr; }
+
 private:
+    friend class TextureCache;
+    friend class ParallelDecodeScope;
+    // An image of known size whose pixels a worker is decoding; they are taken over on first use.
+    Texture(std::string name, int w, int h, std::shared_ptr<PendingDecode> pending);
+    void settle() const {
+        if (pending_) adopt();
+    }
+    void adopt() const;
+
     std::string name_;
     int w_, h_;
-    std::vector<uint8_t> rgba_;
-    Rect stored_;
+    // Mutable only so the pixels of a pending decode can arrive behind a const accessor.
+    mutable std::vector<uint8_t> rgba_;
+    mutable Rect stored_;
     mutable bool boundsKnown_ = false;
     mutable Rect bounds_;
+    mutable std::shared_ptr<PendingDecode> pending_;
 };
 
 // Decodes a PNG (or anything SDL_image reads) from memory into an RGBA texture; null with `why`
 // filled in on failure. Images larger than maxSide in either direction are refused before any
 // pixel is decoded, so a bad header cannot ask for a huge allocation.
 Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, int maxSide, std::string& why);
+
+// While one lives, PNGs that TextureCache::load() reads on this thread are decoded by worker
+// threads: load() answers a texture of the image's size at once, and its pixels are there
+// before anything reads them (a reader waits for them), at the latest when the scope ends. A
+// screen's build asks for dozens of full-size images; decoding them side by side divides that
+// wait by the cores. An image whose body turns out unreadable is reported when its pixels are
+// taken over and shows nothing. Scopes inside a scope add nothing.
+class ParallelDecodeScope {
+public:
+    ParallelDecodeScope();
+    ~ParallelDecodeScope();
+    ParallelDecodeScope(const ParallelDecodeScope&) = delete;
+    ParallelDecodeScope& operator=(const ParallelDecodeScope&) = delete;
+    // Waits for every image of the scope and takes their pixels over.
+    void finish();
+
+private:
+    bool owner_ = false;
+};
 
 class TextureCache {
 public:

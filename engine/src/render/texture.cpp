@@ -5,8 +5,13 @@
 #include <png.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "eng/assets.h"
 #include "eng/log.h"
@@ -23,11 +28,19 @@ Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
     stored_ = Rect(0, 0, float(w_), float(h_));
 }
 
+Texture::Texture(std::string name, int w, int h, std::shared_ptr<PendingDecode> pending)
+    : name_(std::move(name)),
+      w_(w < 0 ? 0 : w),
+      h_(h < 0 ? 0 : h),
+      stored_(0, 0, float(w_), float(h_)),
+      pending_(std::move(pending)) {}
+
 Texture::~Texture() {
     if (backendHandle && onDestroy) onDestroy(this);
 }
 
 Rect Texture::visibleBounds() const {
+    settle();
     if (boundsKnown_) return bounds_;
     boundsKnown_ = true;
     int minX = w_, minY = h_, maxX = -1, maxY = -1;
@@ -77,6 +90,7 @@ void Texture::trimToVisible() {
 }
 
 std::vector<uint8_t> Texture::fullPixels() const {
+    settle();
     if (!trimmed()) return rgba_;
     std::vector<uint8_t> full(size_t(w_) * size_t(h_) * 4u, 0);
     const int kx = int(stored_.minX()), ky = int(stored_.minY());
@@ -88,6 +102,7 @@ std::vector<uint8_t> Texture::fullPixels() const {
 }
 
 Vec2 Texture::storedUv(Vec2 uv) const {
+    settle();
     if (!trimmed()) return uv;
     return Vec2((uv.x * float(w_) - stored_.minX()) / stored_.size.width,
                 (uv.y * float(h_) - stored_.minY()) / stored_.size.height);
@@ -125,29 +140,155 @@ Ref<Texture> decode(std::string_view file, const std::vector<unsigned char>& byt
     return t;
 }
 
-// An 8-bit PNG straight into RGBA pixels (straight alpha, as SDL_image gives them): the decoded
-// image is the only large buffer, where SDL_image would hold its own surface beside it. Null for
-// anything else, which SDL_image then reads and reports on.
-Ref<Texture> decodePng(const std::vector<uint8_t>& bytes, const std::string& name) {
+// The size of an 8-bit PNG that decodes without colour management, read from its header; false
+// for anything else. Such images go straight into RGBA pixels (straight alpha, as SDL_image gives
+// them): the decoded image is the only large buffer, where SDL_image would hold its own surface
+// beside it. 16-bit and colour-managed ones (gamma, sRGB, ICC) are left to SDL_image, so every
+// image decodes to the same pixels as before.
+bool plainPngSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return nullptr;
-    // 16-bit images and colour-managed ones (gamma, sRGB, ICC) are left to SDL_image, so every
-    // image decodes to the same pixels as before.
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
     const bool plain = (image.format & PNG_FORMAT_FLAG_LINEAR) == 0 &&
-                       (image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB) == 0;
-    std::vector<uint8_t> px;
+                       (image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB) == 0 && image.width > 0 &&
+                       image.height > 0 && image.width <= uint32_t(kMaxSide) &&
+                       image.height <= uint32_t(kMaxSide);
+    w = int(image.width);
+    h = int(image.height);
+    png_image_free(&image);
+    return plain;
+}
+
+// The pixels of a PNG that plainPngSize() accepted; false when its body does not decode. Holds
+// no state but its arguments, so workers may call it side by side.
+bool decodePlainPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& px, std::string& why) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
     bool ok = false;
-    if (plain && image.width > 0 && image.height > 0) {
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
         image.format = PNG_FORMAT_RGBA;
         px.resize(PNG_IMAGE_SIZE(image));
         ok = png_image_finish_read(&image, nullptr, px.data(), 0, nullptr) != 0;
     }
+    if (!ok) why = image.message[0] != '\0' ? image.message : "not a readable PNG";
     png_image_free(&image);
-    if (!ok) return nullptr;
-    return make<Texture>(name, int(image.width), int(image.height), std::move(px));
+    return ok;
 }
+
+Ref<Texture> decodePng(const std::vector<uint8_t>& bytes, const std::string& name) {
+    int w = 0, h = 0;
+    if (!plainPngSize(bytes, w, h)) return nullptr;
+    std::vector<uint8_t> px;
+    std::string why;
+    if (!decodePlainPng(bytes, px, why)) return nullptr;
+    return make<Texture>(name, w, h, std::move(px));
+}
+
+}  // namespace
+
+// One image for a worker: the file's bytes in, a decoded and trimmed texture out.
+struct PendingDecode {
+    enum class Stage { Queued, Running, Done };
+    std::string name;
+    int w = 0, h = 0;
+    std::vector<uint8_t> bytes;
+    // Owned by the job alone until the game thread takes its pixels over; never shared.
+    std::unique_ptr<Texture> result;
+    std::string why;
+    Stage stage = Stage::Queued;
+
+    void run() {
+        std::vector<uint8_t> px;
+        if (decodePlainPng(bytes, px, why)) {
+            result = std::make_unique<Texture>(name, w, h, std::move(px));
+            result->trimToVisible();
+        }
+        std::vector<uint8_t>().swap(bytes);
+    }
+};
+
+namespace {
+
+// Worker threads started as images arrive, up to a few; they end with the scope. The game
+// thread only ever waits for one image, and decodes it itself if no worker has taken it yet.
+class DecodePool {
+public:
+    DecodePool() : max_(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) {}
+    ~DecodePool() { stop(); }
+
+    void submit(std::shared_ptr<PendingDecode> job) {
+        std::lock_guard<std::mutex> lock(m_);
+        queue_.push_back(std::move(job));
+        if (threads_.size() < max_) {
+            try {
+                threads_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                max_ = unsigned(threads_.size());  // the game thread decodes what is left
+            }
+        }
+        wake_.notify_one();
+    }
+
+    void wait(PendingDecode& job) {
+        std::unique_lock<std::mutex> lock(m_);
+        if (job.stage == PendingDecode::Stage::Queued) {
+            const auto it =
+                std::find_if(queue_.begin(), queue_.end(),
+                             [&](const std::shared_ptr<PendingDecode>& q) { return q.get() == &job; });
+            if (it != queue_.end()) queue_.erase(it);
+            job.stage = PendingDecode::Stage::Running;
+            lock.unlock();
+            job.run();
+            lock.lock();
+            job.stage = PendingDecode::Stage::Done;
+            return;
+        }
+        done_.wait(lock, [&] { return job.stage == PendingDecode::Stage::Done; });
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::shared_ptr<PendingDecode> job = std::move(queue_.front());
+            queue_.pop_front();
+            job->stage = PendingDecode::Stage::Running;
+            lock.unlock();
+            job->run();
+            lock.lock();
+            job->stage = PendingDecode::Stage::Done;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::deque<std::shared_ptr<PendingDecode>> queue_;
+    std::vector<std::thread> threads_;
+    unsigned max_;
+    bool stopping_ = false;
+};
+
+// The open scope's workers and its textures still waiting for pixels, in the order asked for.
+struct DecodeScopeState {
+    DecodePool pool;
+    std::vector<Ref<Texture>> pending;
+};
+DecodeScopeState* gScope = nullptr;
 
 }  // namespace
 
@@ -205,6 +346,48 @@ Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, in
     return make<Texture>(std::move(name), w, h, std::move(px));
 }
 
+void Texture::adopt() const {
+    // Cleared first: nothing below may come back here for this texture.
+    const std::shared_ptr<PendingDecode> job = std::move(pending_);
+    pending_ = nullptr;
+    if (gScope != nullptr) gScope->pool.wait(*job);
+    if (job->stage != PendingDecode::Stage::Done) job->run();  // no scope left to wait on
+    if (job->result) {
+        rgba_ = std::move(job->result->rgba_);
+        stored_ = job->result->stored_;
+        boundsKnown_ = job->result->boundsKnown_;
+        bounds_ = job->result->bounds_;
+        return;
+    }
+    // The header was fine, the body is not: show nothing, as an image with no pixel showing.
+    rgba_.assign(4, 0);
+    stored_ = Rect(0, 0, 1, 1);
+    boundsKnown_ = true;
+    bounds_ = Rect();
+    Assets::reportError(name_, job->why);
+    // Not kept, so the next load tries again and reports again, as for any unreadable image.
+    auto& m = state().byName;
+    if (auto it = m.find(name_); it != m.end() && it->second.get() == this) m.erase(it);
+}
+
+ParallelDecodeScope::ParallelDecodeScope() {
+    if (gScope != nullptr) return;
+    gScope = new DecodeScopeState();
+    owner_ = true;
+}
+
+ParallelDecodeScope::~ParallelDecodeScope() { finish(); }
+
+void ParallelDecodeScope::finish() {
+    if (!owner_) return;
+    owner_ = false;
+    // In the order they were asked for, so failures are reported in a repeatable order.
+    for (size_t i = 0; i < gScope->pending.size(); ++i) gScope->pending[i]->settle();
+    gScope->pool.stop();
+    delete gScope;
+    gScope = nullptr;
+}
+
 TextureCache& TextureCache::get() {
     static TextureCache c;
     return c;
@@ -216,6 +399,20 @@ Texture* TextureCache::load(std::string_view file) {
     if (file.empty()) return nullptr;
     auto bytes = Assets::read(file);
     if (!bytes) return nullptr;  // read() has logged and traced it
+    int w = 0, h = 0;
+    if (gScope != nullptr && !pngTooLarge(*bytes, kMaxSide) && plainPngSize(*bytes, w, h)) {
+        auto job = std::make_shared<PendingDecode>();
+        job->name = std::string(file);
+        job->w = w;
+        job->h = h;
+        job->bytes = std::move(*bytes);
+        Ref<Texture> t(new Texture(job->name, w, h, job));
+        gScope->pending.push_back(t);
+        gScope->pool.submit(std::move(job));
+        Texture* raw = t.get();
+        m.emplace(std::string(file), std::move(t));
+        return raw;
+    }
     Ref<Texture> t = decode(file, *bytes);
     if (!t) return nullptr;
     t->trimToVisible();

@@ -1,4 +1,5 @@
 // The texture cache and sprites' images: sharing, failures, release, content sizes.
+#include <filesystem>
 #include <fstream>
 
 #include "eng/action.h"
@@ -139,6 +140,131 @@ TEST_F(TextureCacheTest, FrameAnimationShowsEachFileForItsDelay) {
     plain->runAction(eng::flipX(true));
     driver_->seconds(0.2);
     EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+}
+
+// Images loaded while a ParallelDecodeScope lives decode on workers; what the game sees must not
+// change: the same sizes at once, the same pixels (trimmed the same), the same failures.
+class ParallelDecodeTest : public TextureCacheTest {
+protected:
+    static constexpr int kImages = 24;
+    static std::string name(int i) { return "p" + std::to_string(i) + ".png"; }
+    void SetUp() override {
+        TextureCacheTest::SetUp();
+        // Each a small picture somewhere on a larger transparent canvas, so trimming shows too;
+        // every fourth one fills its canvas and stays whole.
+        for (int i = 0; i < kImages; ++i) {
+            const int w = 40 + 7 * i, h = 30 + 5 * i;
+            const bool whole = i % 4 == 0;
+            writePng(dir_.file(name(i)), w, h, [&](int x, int y) {
+                const bool in = whole || (x >= i && x < i + 12 && y >= 2 * i % h && y < 2 * i % h + 9);
+                return in ? eng::Color4B{uint8_t(x * 5), uint8_t(y * 3), uint8_t(i * 10), uint8_t(200 + i)}
+                          : eng::Color4B{0, 0, 0, 0};
+            });
+        }
+    }
+    struct Seen {
+        int w, h;
+        eng::Rect stored, bounds;
+        std::vector<uint8_t> px;
+    };
+    static Seen look(const eng::Texture* t) {
+        return {t->width(), t->height(), t->stored(), t->visibleBounds(), t->pixels()};
+    }
+};
+
+TEST_F(ParallelDecodeTest, GivesTheSameTexturesAsDecodingInTurn) {
+    std::vector<Seen> inTurn;
+    for (int i = 0; i < kImages; ++i) inTurn.push_back(look(TextureCache::get().load(name(i))));
+    TextureCache::get().clear();
+
+    std::vector<eng::Ref<Sprite>> sprites;
+    {
+        eng::ParallelDecodeScope scope;
+        for (int i = 0; i < kImages; ++i) {
+            sprites.push_back(Sprite::create(name(i)));
+            // The size is known before the pixels are.
+            EXPECT_EQ(sprites.back()->getContentSize(),
+                      eng::Size(float(inTurn[size_t(i)].w), float(inTurn[size_t(i)].h)));
+        }
+        // Read in the middle of the scope: the reader waits for that one image.
+        const Seen early = look(sprites[5]->getTexture());
+        EXPECT_EQ(early.px, inTurn[5].px);
+        EXPECT_EQ(early.stored, inTurn[5].stored);
+    }
+    for (int i = 0; i < kImages; ++i) {
+        const eng::Texture* t = sprites[size_t(i)]->getTexture();
+        ASSERT_NE(t, nullptr) << i;
+        EXPECT_TRUE(t->decoded()) << i;
+        const Seen got = look(t);
+        const Seen& want = inTurn[size_t(i)];
+        EXPECT_EQ(got.stored, want.stored) << i;
+        EXPECT_EQ(got.bounds, want.bounds) << i;
+        EXPECT_EQ(got.px, want.px) << i;
+        EXPECT_EQ(TextureCache::get().find(name(i)), t) << i;
+    }
+    EXPECT_TRUE(inTurn[1].stored.size.width < float(inTurn[1].w));  // the fixture trims
+    // And they draw as the ones decoded in turn do.
+    auto drawn = [&](eng::Ref<Sprite> s) {
+        auto root = eng::Node::create();
+        s->setPosition(20, 20);
+        root->addChild(s);
+        render(root);
+        return at(20.5f, 20.5f);
+    };
+    const eng::Color4B fromScope = drawn(sprites[0]);
+    TextureCache::get().clear();
+    EXPECT_TRUE(near(fromScope, drawn(Sprite::create(name(0))), 0));
+}
+
+TEST_F(ParallelDecodeTest, ABodyThatDoesNotDecodeIsReportedOnceAndShowsNothing) {
+    // A sound header over a cut-off image body: only decoding the body finds the fault.
+    writePng(dir_.file("noisy.png"), 64, 64, [](int x, int y) {
+        return eng::Color4B{uint8_t(x * 37 + y * 11), uint8_t(x * y), uint8_t(y * 53), 255};
+    });
+    const auto full = std::filesystem::file_size(dir_.file("noisy.png"));
+    std::filesystem::resize_file(dir_.file("noisy.png"), full * 6 / 10);
+
+    eng::Ref<Sprite> cut, good;
+    {
+        eng::ParallelDecodeScope scope;
+        cut = Sprite::create("noisy.png");
+        good = Sprite::create(name(3));
+        EXPECT_EQ(cut->getContentSize(), eng::Size(64, 64));
+        logs_.clear();
+        eng::Trace::get().clear();
+    }
+    EXPECT_TRUE(traced("\"ev\":\"asset-error\"") && traced("noisy.png"));
+    EXPECT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(cut->getTexture()->visibleBounds(), eng::Rect());
+    EXPECT_GT(good->getTexture()->visibleBounds().size.width, 0.f);
+    // Not kept: the next load tries again and gives nothing, as outside a scope (a file's error
+    // is reported once).
+    EXPECT_EQ(TextureCache::get().find("noisy.png"), nullptr);
+    logs_.clear();
+    EXPECT_EQ(Sprite::create("noisy.png")->getTexture(), nullptr);
+    EXPECT_TRUE(logs_.empty());
+    auto root = eng::Node::create();
+    root->addChild(cut);
+    render(root);  // drawing it is harmless
+}
+
+TEST_F(ParallelDecodeTest, TexturesDroppedOrClearedBeforeTheirPixelsCome) {
+    eng::ParallelDecodeScope outer;
+    {
+        eng::ParallelDecodeScope inner;  // inside a scope: adds nothing, ends nothing
+        for (int i = 0; i < kImages; ++i) Sprite::create(name(i));  // dropped at once
+        TextureCache::get().releaseUnused();
+        TextureCache::get().clear();
+    }
+    auto s = Sprite::create(name(2));
+    EXPECT_FALSE(s->getTexture()->decoded());  // still the outer scope's
+    outer.finish();
+    EXPECT_TRUE(s->getTexture()->decoded());
+    EXPECT_GT(s->getTexture()->visibleBounds().size.width, 0.f);
+    outer.finish();  // twice is harmless
+    // After the scope, loads decode in turn again.
+    TextureCache::get().clear();
+    EXPECT_TRUE(Sprite::create(name(4))->getTexture()->decoded());
 }
 
 }  // namespace
