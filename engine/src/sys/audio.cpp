@@ -16,6 +16,7 @@
 #include "eng/director.h"
 #include "eng/log.h"
 #include "eng/trace.h"
+#include "sys/sound_output.h"
 
 namespace eng {
 namespace {
@@ -73,6 +74,12 @@ struct Audio::Impl {
         return true;
     }
 
+    static bool realDeviceInSight() {
+        sound_output::Signs signs = sound_output::read();
+        signs.driverChosen = signs.driverChosen || SDL_GetHint(SDL_HINT_AUDIODRIVER) != nullptr;
+        return sound_output::realDevicePossible(signs);
+    }
+
     void closeDevice() {
         if (!deviceOpen) return;
         deviceOpen = false;
@@ -106,7 +113,10 @@ struct Audio::Impl {
             followsFrames = true;
         }
         silent = wantSilent;
-        if (!wantSilent && !openDevice(false)) {
+        if (!wantSilent && !realDeviceInSight()) {
+            logf(LogPriority::Warn, kTag, "no sound card or sound server; playing silently");
+            silent = true;
+        } else if (!wantSilent && !openDevice(false)) {
             logf(LogPriority::Warn, kTag, "no audio device (%s); playing silently", SDL_GetError());
             silent = true;
         }
