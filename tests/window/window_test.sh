@@ -6,7 +6,7 @@
 set -euo pipefail
 program=$1
 for tool in xvfb-run xdotool jq; do
-  command -v "$tool" >/dev/null || { echo "window test: $tool is not installed; skipped"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "window test: $tool is not installed; skipped"; exit 77; }
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
