@@ -9,11 +9,11 @@
 namespace eng::sound_output {
 
 struct Signs {
-    bool driverChosen = false;   // SDL_AUDIODRIVER set by the user: try what they asked for
-    bool serverNamed = false;    // PULSE_SERVER set
-    bool serverSocket = false;   // a PulseAudio or PipeWire socket exists
-    bool soundDevices = false;   // /dev/snd has entries, or an OSS /dev/dsp exists
-    bool alsaConfigured = false; // an ALSA configuration may route sound elsewhere
+    bool driverChosen = false;    // SDL_AUDIODRIVER set by the user: try what they asked for
+    bool serverNamed = false;     // PULSE_SERVER set
+    bool serverSocket = false;    // a PulseAudio or PipeWire socket exists
+    bool soundDevices = false;    // /dev/snd has entries, or an OSS /dev/dsp exists
+    bool alsaConfigured = false;  // an ALSA configuration may route sound elsewhere
 };
 
 // False only when every sign says no device can open.
