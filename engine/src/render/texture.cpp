@@ -140,49 +140,57 @@ Ref<Texture> decode(std::string_view file, const std::vector<unsigned char>& byt
     return t;
 }
 
-// The size of an 8-bit PNG that decodes without colour management, read from its header; false
-// for anything else. Such images go straight into RGBA pixels (straight alpha, as SDL_image gives
-// them): the decoded image is the only large buffer, where SDL_image would hold its own surface
-// beside it. 16-bit and colour-managed ones (gamma, sRGB, ICC) are left to SDL_image, so every
-// image decodes to the same pixels as before.
-bool plainPngSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
-    png_image image;
+// Starts reading a PNG and answers whether it is an 8-bit one without colour management, which
+// goes straight into RGBA pixels (straight alpha, as SDL_image gives them): the decoded image is
+// the only large buffer, where SDL_image would hold its own surface beside it. 16-bit and
+// colour-managed ones (gamma, sRGB, ICC) are left to SDL_image, so every image decodes to the
+// same pixels as before. The caller frees `image` either way.
+bool beginPlainPng(png_image& image, const std::vector<uint8_t>& bytes) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    const bool plain = (image.format & PNG_FORMAT_FLAG_LINEAR) == 0 &&
-                       (image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB) == 0 && image.width > 0 &&
-                       image.height > 0 && image.width <= uint32_t(kMaxSide) &&
-                       image.height <= uint32_t(kMaxSide);
+    return (image.format & PNG_FORMAT_FLAG_LINEAR) == 0 &&
+           (image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB) == 0 && image.width > 0 && image.height > 0 &&
+           image.width <= uint32_t(kMaxSide) && image.height <= uint32_t(kMaxSide);
+}
+
+// The pixels of a PNG that beginPlainPng() accepted; false when its body does not decode.
+bool finishPlainPng(png_image& image, std::vector<uint8_t>& px, std::string& why) {
+    image.format = PNG_FORMAT_RGBA;
+    px.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, px.data(), 0, nullptr) != 0) return true;
+    why = image.message[0] != '\0' ? image.message : "not a readable PNG";
+    return false;
+}
+
+// The size of a plain PNG (see beginPlainPng) from its header alone; false for anything else.
+bool plainPngSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
+    png_image image;
+    const bool plain = beginPlainPng(image, bytes);
     w = int(image.width);
     h = int(image.height);
     png_image_free(&image);
     return plain;
 }
 
-// The pixels of a PNG that plainPngSize() accepted; false when its body does not decode. Holds
+// The size and pixels of a plain PNG; false when it is none or its body does not decode. Holds
 // no state but its arguments, so workers may call it side by side.
-bool decodePlainPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& px, std::string& why) {
+bool decodePlainPng(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& px,
+                    std::string& why) {
     png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    bool ok = false;
-    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        image.format = PNG_FORMAT_RGBA;
-        px.resize(PNG_IMAGE_SIZE(image));
-        ok = png_image_finish_read(&image, nullptr, px.data(), 0, nullptr) != 0;
-    }
-    if (!ok) why = image.message[0] != '\0' ? image.message : "not a readable PNG";
+    const bool ok = beginPlainPng(image, bytes) && finishPlainPng(image, px, why);
+    w = int(image.width);
+    h = int(image.height);
+    if (!ok && why.empty()) why = "not a readable PNG";
     png_image_free(&image);
     return ok;
 }
 
 Ref<Texture> decodePng(const std::vector<uint8_t>& bytes, const std::string& name) {
     int w = 0, h = 0;
-    if (!plainPngSize(bytes, w, h)) return nullptr;
     std::vector<uint8_t> px;
     std::string why;
-    if (!decodePlainPng(bytes, px, why)) return nullptr;
+    if (!decodePlainPng(bytes, w, h, px, why)) return nullptr;
     return make<Texture>(name, w, h, std::move(px));
 }
 
@@ -192,7 +200,6 @@ Ref<Texture> decodePng(const std::vector<uint8_t>& bytes, const std::string& nam
 struct PendingDecode {
     enum class Stage { Queued, Running, Done };
     std::string name;
-    int w = 0, h = 0;
     std::vector<uint8_t> bytes;
     // Owned by the job alone until the game thread takes its pixels over; never shared.
     std::unique_ptr<Texture> result;
@@ -201,8 +208,9 @@ struct PendingDecode {
 
     void run() {
         std::vector<uint8_t> px;
-        if (decodePlainPng(bytes, px, why)) {
-            result = std::make_unique<Texture>(name, w, h, std::move(px));
+        int dw = 0, dh = 0;
+        if (decodePlainPng(bytes, dw, dh, px, why)) {
+            result = std::make_unique<Texture>(name, dw, dh, std::move(px));
             result->trimToVisible();
         }
         std::vector<uint8_t>().swap(bytes);
@@ -403,8 +411,6 @@ Texture* TextureCache::load(std::string_view file) {
     if (gScope != nullptr && !pngTooLarge(*bytes, kMaxSide) && plainPngSize(*bytes, w, h)) {
         auto job = std::make_shared<PendingDecode>();
         job->name = std::string(file);
-        job->w = w;
-        job->h = h;
         job->bytes = std::move(*bytes);
         Ref<Texture> t(new Texture(job->name, w, h, job));
         gScope->pending.push_back(t);
