@@ -1,6 +1,5 @@
-// The surface the drawing benchmarks draw on. FLORIMBO_BENCH_RENDERER picks it: "opengl" or
-// "software" (a window; run under xvfb-run) or "offscreen" (the software surface the headless
-// runner takes its screenshots on); without it, a window when a display is there.
+// The surface the drawing benchmarks draw on: "opengl" or "software" (a window; run under
+// xvfb-run) or "offscreen" (the software surface the headless runner takes its screenshots on).
 #pragma once
 
 #include <SDL.h>
@@ -17,13 +16,44 @@ struct BenchSurface {
     SDL_Window* window = nullptr;  // null off-screen
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<eng::SdlRenderer> renderer;
+
+    BenchSurface() = default;
+    BenchSurface(const BenchSurface&) = delete;
+    BenchSurface& operator=(const BenchSurface&) = delete;
+    ~BenchSurface() { close(); }
+
+    // Every frame ends the same way: present (in a window) and read one pixel back, so queued
+    // GPU work is counted.
+    void finishFrame() {
+        if (window) SDL_RenderPresent(sdl);
+        uint32_t px;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
+    }
+
+    // The engine's renderer first: its uploads live in the SDL renderer.
+    void close() {
+        renderer.reset();
+        if (window) {
+            if (sdl) SDL_DestroyRenderer(sdl);
+            SDL_DestroyWindow(window);
+        }
+        window = nullptr;
+        sdl = nullptr;
+    }
 };
 
-// Opens the surface; false (with a line on stderr) when it cannot be had.
-inline bool openBenchSurface(BenchSurface& s, int w, int h, const char* title) {
+// FLORIMBO_BENCH_RENDERER, or without it a window when a display is there.
+inline std::string benchSurfaceModeFromEnv() {
     const char* env = std::getenv("FLORIMBO_BENCH_RENDERER");
     const char* display = std::getenv("DISPLAY");
-    s.mode = env ? env : (display && *display ? "opengl" : "offscreen");
+    return env ? env : (display && *display ? "opengl" : "offscreen");
+}
+
+// Opens the surface of `mode`; false (with a line on stderr) when it cannot be had.
+inline bool openBenchSurface(BenchSurface& s, int w, int h, const char* title, const std::string& mode) {
+    s.close();
+    s.mode = mode;
     if (s.mode == "offscreen") {
         s.renderer = eng::SdlRenderer::createOffscreen(w, h);
         if (!s.renderer) return false;

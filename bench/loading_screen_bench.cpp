@@ -40,12 +40,9 @@ constexpr int kW = 768, kH = 1024;
 constexpr const char* kScreens[] = {"LoadingScreen", "MainScreen"};
 
 struct Env {
-    std::string mode;
     std::string dataDir;
     std::unique_ptr<eng::HeadlessDriver> driver;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    std::unique_ptr<eng::SdlRenderer> renderer;
+    BenchSurface surface;
     // Mean seconds per iteration of each benchmark, by name, for the ratios.
     std::map<std::string, double> mean;
 
@@ -62,13 +59,7 @@ struct Env {
         eng::Director::get().setPlatform(eng::Platform::Android);
         GameApplication::setUpDisplay();
 
-        BenchSurface surface;
-        if (!openBenchSurface(surface, kW, kH, "loading screen bench")) return false;
-        mode = surface.mode;
-        window = surface.window;
-        sdl = surface.sdl;
-        renderer = std::move(surface.renderer);
-        return true;
+        return openBenchSurface(surface, kW, kH, "loading screen bench", benchSurfaceModeFromEnv());
     }
 
     // Runs a fresh copy of the screen, a second in, as a player sees it.
@@ -87,20 +78,9 @@ struct Env {
         driver->seconds(1.0);
     }
 
-    void finish() {
-        if (window) SDL_RenderPresent(sdl);
-        uint32_t px;
-        SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
-    }
-
     void tearDown() {
         eng::Director::get().reset();
-        renderer.reset();
-        if (window) {
-            SDL_DestroyRenderer(sdl);
-            SDL_DestroyWindow(window);
-        }
+        surface.close();
         driver.reset();
         uninstallDesktopHost();
         std::error_code ec;
@@ -155,20 +135,20 @@ void draw(benchmark::State& state, const char* screen) {
     const std::string key = std::string("BM_Draw/") + screen;
     eng::Director::get().setRenderer(nullptr);
     g->runScreen(screen);
-    g->renderer->drawDirectorFrame();  // uploads and first-use costs
-    g->finish();
+    g->surface.renderer->drawDirectorFrame();  // uploads and first-use costs
+    g->surface.finishFrame();
     double total = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        g->renderer->drawDirectorFrame();
-        g->finish();
+        g->surface.renderer->drawDirectorFrame();
+        g->surface.finishFrame();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         // The picture moves on between draws, as it does in play (not timed).
         state.PauseTiming();
         eng::Director::get().step(eng::HeadlessDriver::kFrame);
         state.ResumeTiming();
     }
-    state.counters["draw_calls"] = g->renderer->drawCalls();
+    state.counters["draw_calls"] = g->surface.renderer->drawCalls();
     record(state, key, total);
 }
 
@@ -219,7 +199,7 @@ int main(int argc, char** argv) {
         const double loading = find("LoadingScreen"), title = find("MainScreen");
         if (loading > 0 && title > 0)
             std::printf("%-13s loading %.3f ms  title %.3f ms  ratio loading/title %.2f (%s)\n", kind,
-                        loading * 1e3, title * 1e3, loading / title, env.mode.c_str());
+                        loading * 1e3, title * 1e3, loading / title, env.surface.mode.c_str());
     }
     env.tearDown();
     benchmark::Shutdown();

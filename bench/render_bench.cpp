@@ -36,10 +36,7 @@ struct SpriteSpec {
 };
 
 struct Bench {
-    std::string mode;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    std::unique_ptr<eng::SdlRenderer> ours;
+    BenchSurface surface;
     std::unique_ptr<eng::HeadlessDriver> driver;
     std::vector<eng::Ref<eng::Texture>> textures;
     std::vector<SDL_Texture*> plainTextures;
@@ -51,12 +48,7 @@ struct Bench {
     bool setUp() {
         driver = std::make_unique<eng::HeadlessDriver>(eng::Size(kW, kH));
         eng::Director::get().setDesignSize(eng::Size(kW, kH));
-        BenchSurface surface;
-        if (!openBenchSurface(surface, kW, kH, "render bench")) return false;
-        mode = surface.mode;
-        window = surface.window;
-        sdl = surface.sdl;
-        ours = std::move(surface.renderer);
+        if (!openBenchSurface(surface, kW, kH, "render bench", benchSurfaceModeFromEnv())) return false;
 
         // Four soft discs of different colours.
         const uint8_t colours[kTextures][3] = {{240, 90, 80}, {90, 200, 110}, {90, 120, 240}, {240, 210, 70}};
@@ -72,8 +64,8 @@ struct Bench {
                     p[3] = uint8_t(std::clamp(32.f - d, 0.f, 1.f) * 255);
                 }
             textures.push_back(eng::make<eng::Texture>("bench" + std::to_string(t), kTexSize, kTexSize, px));
-            SDL_Texture* st =
-                SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kTexSize, kTexSize);
+            SDL_Texture* st = SDL_CreateTexture(surface.sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                                kTexSize, kTexSize);
             SDL_UpdateTexture(st, nullptr, px.data(), kTexSize * 4);
             SDL_SetTextureBlendMode(st, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(st, SDL_ScaleModeLinear);
@@ -97,23 +89,16 @@ struct Bench {
         return true;
     }
 
-    // Both sides end the same way: present (window) and read one pixel back, so queued GPU
-    // work is counted.
-    void finish() {
-        if (window) SDL_RenderPresent(sdl);
-        uint32_t px;
-        SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
-    }
-
     void drawOurs() {
-        ours->beginFrame({0, 0, 0, 255});
-        root->visit(*ours, eng::Affine::identity());
-        ours->endFrame();
-        finish();
+        eng::SdlRenderer& ours = *surface.renderer;
+        ours.beginFrame({0, 0, 0, 255});
+        root->visit(ours, eng::Affine::identity());
+        ours.endFrame();
+        surface.finishFrame();
     }
 
     void drawPlain() {
+        SDL_Renderer* sdl = surface.sdl;
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
         for (const SpriteSpec& s : specs) {
@@ -123,20 +108,17 @@ struct Bench {
             SDL_SetTextureAlphaMod(t, s.opacity);
             SDL_RenderCopyExF(sdl, t, nullptr, &dst, s.rotation, nullptr, SDL_FLIP_NONE);
         }
-        finish();
+        surface.finishFrame();
     }
 
     void tearDown() {
         root = nullptr;
         for (SDL_Texture* t : plainTextures) SDL_DestroyTexture(t);
         plainTextures.clear();
-        ours.reset();
+        surface.renderer.reset();
         textures.clear();
         driver.reset();
-        if (window) {
-            SDL_DestroyRenderer(sdl);
-            SDL_DestroyWindow(window);
-        }
+        surface.close();
     }
 };
 
@@ -158,7 +140,7 @@ void timed(benchmark::State& state, bool engineSide) {
         ++iters;
     }
     state.counters["sprites"] = kSprites;
-    if (engineSide) state.counters["draw_calls"] = g->ours->drawCalls();
+    if (engineSide) state.counters["draw_calls"] = g->surface.renderer->drawCalls();
 }
 
 void BM_EngineRenderer(benchmark::State& state) { timed(state, true); }
@@ -177,8 +159,8 @@ int main(int argc, char** argv) {
     if (g && b.oursIters > 0 && b.plainIters > 0) {
         const double ours = b.oursSeconds / double(b.oursIters),
                      plain = b.plainSeconds / double(b.plainIters);
-        std::printf("ratio ours/plain (%s): %.3f  (ours %.3f ms, plain %.3f ms per frame)\n", b.mode.c_str(),
-                    ours / plain, ours * 1e3, plain * 1e3);
+        std::printf("ratio ours/plain (%s): %.3f  (ours %.3f ms, plain %.3f ms per frame)\n",
+                    b.surface.mode.c_str(), ours / plain, ours * 1e3, plain * 1e3);
     }
     b.tearDown();
     benchmark::Shutdown();

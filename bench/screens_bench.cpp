@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_surface.h"
 #include "bridge/desktop_host.h"
 #include "eng/assets.h"
 #include "eng/audio.h"
@@ -88,32 +89,10 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// One surface to draw on: a window's OpenGL renderer or the off-screen software surface.
-struct Target {
-    std::string name;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    std::unique_ptr<eng::SdlRenderer> renderer;
-
-    void finish() {
-        if (window) SDL_RenderPresent(sdl);
-        uint32_t px;
-        SDL_Rect one{0, 0, 1, 1};
-        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
-    }
-    ~Target() {
-        renderer.reset();
-        if (window) {
-            SDL_DestroyRenderer(sdl);
-            SDL_DestroyWindow(window);
-        }
-    }
-};
-
 struct World {
     std::string dataDir;
     std::unique_ptr<eng::HeadlessDriver> driver;
-    std::vector<std::unique_ptr<Target>> targets;
+    std::vector<std::unique_ptr<BenchSurface>> targets;
     int warnings = 0;
     // Seconds per iteration of each run (one entry per repetition), by benchmark name.
     std::map<std::string, std::vector<double>> results;
@@ -328,17 +307,17 @@ eng::Ref<eng::Scene> backgroundScene(eng::Texture* tex) {
 }
 
 // One whole frame on a target, in seconds: step, flush, present and read back.
-double drawFrame(Target& target) {
+double drawFrame(BenchSurface& target) {
     const auto t0 = Clock::now();
     target.renderer->beginFrame();
     eng::Director::get().step(kFrame);
     target.renderer->endFrame();
-    target.finish();
+    target.finishFrame();
     return since(t0);
 }
 
 // The floor of a frame on a target: an empty scene cleared, flushed, presented and read back.
-void BM_FrameEmptyScene(benchmark::State& state, Target* target) {
+void BM_FrameEmptyScene(benchmark::State& state, BenchSurface* target) {
     eng::Director& d = eng::Director::get();
     d.setRenderer(target->renderer.get());
     startMusic();
@@ -349,7 +328,7 @@ void BM_FrameEmptyScene(benchmark::State& state, Target* target) {
     d.setRenderer(nullptr);
 }
 
-void BM_Frame(benchmark::State& state, ScreenCase c, Target* target, bool backgroundOnly) {
+void BM_Frame(benchmark::State& state, ScreenCase c, BenchSurface* target, bool backgroundOnly) {
     eng::Director& d = eng::Director::get();
     d.setRenderer(target->renderer.get());
     startMusic();
@@ -383,37 +362,14 @@ void BM_Frame(benchmark::State& state, ScreenCase c, Target* target, bool backgr
     state.counters["draw_calls"] = drawCalls;
 }
 
-std::unique_ptr<Target> openWindow() {
+// The surfaces the frames are drawn on: a window's OpenGL renderer when there is a display, and
+// the off-screen software surface.
+std::unique_ptr<BenchSurface> openSurface(const char* mode) {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return nullptr;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    auto t = std::make_unique<Target>();
-    t->name = "opengl";
-    t->window = SDL_CreateWindow("screens bench", 0, 0, kW, kH, SDL_WINDOW_OPENGL);
-    if (!t->window) return nullptr;
-    t->sdl = SDL_CreateRenderer(t->window, -1, SDL_RENDERER_ACCELERATED);
-    if (!t->sdl) {
-        std::fprintf(stderr, "no opengl renderer: %s\n", SDL_GetError());
-        SDL_DestroyWindow(t->window);
-        t->window = nullptr;
-        return nullptr;
-    }
-    t->renderer = std::make_unique<eng::SdlRenderer>(t->sdl);
-    return t;
-}
-
-std::unique_ptr<Target> openOffscreen() {
-    auto t = std::make_unique<Target>();
-    t->name = "offscreen";
-    t->renderer = eng::SdlRenderer::createOffscreen(kW, kH);
-    if (!t->renderer) return nullptr;
-    t->sdl = t->renderer->sdl();
-    return t;
+    if (std::string(mode) != "offscreen" && (!display || !*display)) return nullptr;
+    auto s = std::make_unique<BenchSurface>();
+    if (!openBenchSurface(*s, kW, kH, "screens bench", mode)) return nullptr;
+    return s;
 }
 
 bool setUp(World& w) {
@@ -429,13 +385,8 @@ bool setUp(World& w) {
     w.driver = std::make_unique<eng::HeadlessDriver>(eng::Size(kW, kH));
     eng::Director::get().setPlatform(eng::Platform::Android);
     GameApplication::setUpDisplay();
-    if (auto t = openWindow()) w.targets.push_back(std::move(t));
-    if (auto t = openOffscreen()) w.targets.push_back(std::move(t));
-    for (const auto& t : w.targets) {
-        SDL_RendererInfo info;
-        SDL_GetRendererInfo(t->sdl, &info);
-        std::fprintf(stderr, "frames on %s (%s)\n", t->name.c_str(), info.name);
-    }
+    for (const char* mode : {"opengl", "offscreen"})
+        if (auto t = openSurface(mode)) w.targets.push_back(std::move(t));
     return true;
 }
 
@@ -460,7 +411,7 @@ void registerAll(World& w) {
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
     for (const auto& t : w.targets)
-        benchmark::RegisterBenchmark(("Frame/" + t->name + "/EmptyScene").c_str(), BM_FrameEmptyScene,
+        benchmark::RegisterBenchmark(("Frame/" + t->mode + "/EmptyScene").c_str(), BM_FrameEmptyScene,
                                      t.get())
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
@@ -480,7 +431,7 @@ void registerAll(World& w) {
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
         for (const auto& t : w.targets) {
-            const std::string prefix = "Frame/" + t->name + "/" + n;
+            const std::string prefix = "Frame/" + t->mode + "/" + n;
             benchmark::RegisterBenchmark(prefix.c_str(), BM_Frame, c, t.get(), false)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
@@ -517,10 +468,10 @@ void printSummary(const World& w) {
         "\nmedians: build ms (cold, warm), update us (x empty scene %s us), frame ms (x background)\n",
         cell(empty, 1e6).c_str());
     for (const auto& t : w.targets)
-        std::printf("empty frame on %s: %s ms\n", t->name.c_str(),
-                    cell(median("Frame/" + t->name + "/EmptyScene"), 1e3).c_str());
+        std::printf("empty frame on %s: %s ms\n", t->mode.c_str(),
+                    cell(median("Frame/" + t->mode + "/EmptyScene"), 1e3).c_str());
     std::printf("%-20s %8s %8s %8s %7s", "screen", "cold", "warm", "update", "x empty");
-    for (const auto& t : w.targets) std::printf(" %10s %7s", t->name.c_str(), "x bg");
+    for (const auto& t : w.targets) std::printf(" %10s %7s", t->mode.c_str(), "x bg");
     std::printf("\n");
     double worstWarm = -1, worstUpdate = -1;
     std::map<std::string, std::pair<double, std::string>> heaviest;  // per target
@@ -534,10 +485,10 @@ void printSummary(const World& w) {
         std::printf("%-20s %8s %8s %8s %7s", n.c_str(), cell(cold, 1e3).c_str(), cell(warm, 1e3).c_str(),
                     cell(update, 1e6, "%.1f").c_str(), ratio(update, empty).c_str());
         for (const auto& t : w.targets) {
-            const std::string prefix = "Frame/" + t->name + "/" + n;
+            const std::string prefix = "Frame/" + t->mode + "/" + n;
             const double frame = median(prefix), bg = median(prefix + "/background");
             std::printf(" %10s %7s", cell(frame, 1e3).c_str(), ratio(frame, bg).c_str());
-            auto& h = heaviest.try_emplace(t->name, -1.0, std::string()).first->second;
+            auto& h = heaviest.try_emplace(t->mode, -1.0, std::string()).first->second;
             if (frame > h.first) h = {frame, n};
         }
         std::printf("\n");
