@@ -19,6 +19,7 @@
 #include "eng/sdl_renderer.h"
 #include "eng/texture.h"
 #include "eng/trace.h"
+#include "temp_dir.h"
 
 namespace rtest {
 
@@ -28,24 +29,7 @@ inline constexpr eng::Color4B kBlue{0, 0, 255, 255};
 inline constexpr eng::Color4B kWhite{255, 255, 255, 255};
 inline constexpr eng::Color4B kBlack{0, 0, 0, 255};
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "florimbo-render-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using ::TempDir;
 
 // Writes a w x h PNG whose pixel (x, y) (origin top-left) is paint(x, y).
 template <class F>

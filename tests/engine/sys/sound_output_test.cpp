@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "eng/assets.h"
 #include "eng/audio.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -20,13 +23,11 @@ using eng::sound_output::Signs;
 class Env {
 public:
     void set(const char* name, const std::string& value) {
-        const char* old = getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        remember(name);
         setenv(name, value.c_str(), 1);
     }
     void unset(const char* name) {
-        const char* old = getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        remember(name);
         unsetenv(name);
     }
     ~Env() {
@@ -39,25 +40,21 @@ public:
     }
 
 private:
+    void remember(const char* name) {
+        const char* old = getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 class SoundOutputTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        char tmpl[] = "/tmp/florimbo-sound-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     void touch(const fs::path& p) {
         fs::create_directories(p.parent_path());
         std::ofstream(p) << "";
     }
-    fs::path dir_;
+    TempDir tmp_;
+    const fs::path dir_{tmp_.path()};
 };
 
 TEST_F(SoundOutputTest, ReadsEachSignFromWhereItLives) {
