@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "activities/arcade/View9B2.h"
+#include "activities/arcade/board_jumping.h"
 #include "board_jumper.h"
 #include "eng/assets.h"
 #include "eng/audio.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/arcade/View9B2.h"
+#include "activities/arcade/board_jumping.h"
 #include "board_jumper.h"
 #include "eng/director.h"
 #include "eng/headless.h"

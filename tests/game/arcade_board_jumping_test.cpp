@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/arcade/View9B2.h"
+#include "activities/arcade/board_jumping.h"
 #include "bridge/desktop_host.h"
 #include "eng/director.h"
 #include "eng/particles.h"

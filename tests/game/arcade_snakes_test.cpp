@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/arcade/View10.h"
+#include "activities/arcade/snake_jumping.h"
 #include "bridge/desktop_host.h"
 #include "eng/director.h"
 #include "eng/random.h"

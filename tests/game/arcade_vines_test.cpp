@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/arcade/View8.h"
+#include "activities/arcade/vine_jumping.h"
 #include "bridge/desktop_host.h"
 #include "eng/director.h"
 #include "eng/random.h"

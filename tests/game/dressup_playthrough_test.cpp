@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/care/View3.h"
+#include "activities/care/dress_up.h"
 #include "activities/care/outfit_slots.h"
 #include "eng/director.h"
 #include "eng/particles.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/care/View5.h"
+#include "activities/care/garden.h"
 #include "activities/care/outfit_slots.h"
 #include "eng/audio.h"
 #include "eng/director.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/care/View2.h"
+#include "activities/care/make_up.h"
 #include "eng/director.h"
 #include "eng/particles.h"
 #include "shell/globals.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/care/View1.h"
+#include "activities/care/bath.h"
 #include "bridge/desktop_host.h"
 #include "eng/audio.h"
 #include "eng/director.h"

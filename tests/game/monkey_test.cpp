@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/care/View1.h"
+#include "activities/care/bath.h"
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/random.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/arcade/View7.h"
+#include "activities/arcade/pot_jumps.h"
 #include "eng/particles.h"
 #include "eng/random.h"
 #include "shell/globals.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/arcade/View6.h"
+#include "activities/arcade/block_puzzle.h"
 #include "eng/random.h"
 #include "support/game_fixture.h"
 

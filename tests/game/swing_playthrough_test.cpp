@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "activities/care/View4.h"
 #include "activities/care/outfit_slots.h"
+#include "activities/care/swing.h"
 #include "eng/texture.h"
 #include "shell/globals.h"
 #include "support/game_fixture.h"

@@ -2,7 +2,7 @@
 // the short scene at each step's end.
 #include <algorithm>
 
-#include "activities/care/View1.h"
+#include "activities/care/bath.h"
 #include "eng/action.h"
 #include "eng/audio.h"
 #include "shell/globals.h"

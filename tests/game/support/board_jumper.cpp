@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "activities/arcade/View9B2.h"
+#include "activities/arcade/board_jumping.h"
 
 namespace board_jumper {
 

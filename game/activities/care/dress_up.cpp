@@ -1,6 +1,6 @@
 // Dress-up: the skeleton dressed through the outfit slot model, the garment list with its slide,
 // the variant cycle per garment with its bursts, and the idle cycle.
-#include "activities/care/View3.h"
+#include "activities/care/dress_up.h"
 
 #include <algorithm>
 #include <cstdio>

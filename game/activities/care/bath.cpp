@@ -1,7 +1,7 @@
 // The bath: its scene, the tool panel, the order of the steps, picking tools up and sending them
 // back, the hints and the completion. What each tool does under the finger is in
 // bath_tool_effects.cpp.
-#include "activities/care/View1.h"
+#include "activities/care/bath.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Make-up: the layered character, the button strip, the look cycle per layer with its bursts,
 // and the eyes that follow the finger.
-#include "activities/care/View2.h"
+#include "activities/care/make_up.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -91,7 +91,7 @@ private:
         bool sound = false;
     };
 
-    // ---- scene and steps (View1.cpp) ----
+    // ---- scene and steps (bath.cpp) ----
     void buildScene();
     void startZoom();
     void roomChange();

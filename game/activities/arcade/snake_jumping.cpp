@@ -1,6 +1,6 @@
 // Snake jumping: the lake with its ten snakes, the turns, the taps on the risen snakes, drowning
 // and falling in, and the result popup whose Next leads back to the level list.
-#include "activities/arcade/View10.h"
+#include "activities/arcade/snake_jumping.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The swing: the three swing skeletons, the flower particles and the decoration, the three panel
 // buttons, the swing tap and the idle cycle of the character on the swing.
-#include "activities/care/View4.h"
+#include "activities/care/swing.h"
 
 #include <cstdio>
 #include <string>

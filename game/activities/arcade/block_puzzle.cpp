@@ -1,6 +1,6 @@
 // The block rotation puzzle: the five boards as data, the entrance, the taps, the solve test, the
 // walk and the way on to the next board.
-#include "activities/arcade/View6.h"
+#include "activities/arcade/block_puzzle.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 // Vine jumping: the course, the jumps and the landing check, the fall with its popup, and the
 // way down to the friend at the far end.
-#include "activities/arcade/View8.h"
+#include "activities/arcade/vine_jumping.h"
 
 #include <string>
 

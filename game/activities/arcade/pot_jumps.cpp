@@ -1,6 +1,6 @@
 // The pot-breaking jump game: the course with its five obstacle sets, the taps, the every-frame
 // update, the lives and the result popup that leads to the next stage or plays the stage again.
-#include "activities/arcade/View7.h"
+#include "activities/arcade/pot_jumps.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Board jumping: the world and its bodies, the boards coming in, the tap jump with its check, the
 // camera that follows the stack, the fail timer and the two ends.
-#include "activities/arcade/View9B2.h"
+#include "activities/arcade/board_jumping.h"
 
 #include <cmath>
 #include <cstdio>

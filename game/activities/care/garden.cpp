@@ -1,6 +1,6 @@
 // The garden: the walking children behind the tree, the flute player and his hint, the butterfly,
 // the four panel buttons and the arrival and reactions of every guest.
-#include "activities/care/View5.h"
+#include "activities/care/garden.h"
 
 #include <cstdio>
 #include <functional>
