@@ -152,7 +152,7 @@ std::vector<std::string> headerOptions(const std::string& path, bool& found) {
 }
 
 void BM_PeakMemory(benchmark::State& state, std::string script) {
-    const std::string path = std::string(FLORIMBO_SCRIPTS) + "/" + script + ".script";
+    const std::string path = std::string(FLORIMBO_PLAY_SCRIPTS) + "/" + script + ".script";
     bool found = false;
     std::vector<std::string> args = headerOptions(path, found);
     if (std::find(args.begin(), args.end(), "--headless") == args.end())
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     else
         std::fprintf(stderr, "skipped: ColdStart/window (no display)\n");
     for (const char* s : kScripts) {
-        if (!std::filesystem::exists(std::string(FLORIMBO_SCRIPTS) + "/" + s + ".script")) {
+        if (!std::filesystem::exists(std::string(FLORIMBO_PLAY_SCRIPTS) + "/" + s + ".script")) {
             std::fprintf(stderr, "skipped: PeakMemory/%s (no script)\n", s);
             continue;
         }

@@ -16,7 +16,7 @@ using apptest::readText;
 using apptest::runProgram;
 using Json = nlohmann::json;
 
-const std::string kScript = std::string(FLORIMBO_SCRIPTS) + "/bath_playthrough.script";
+const std::string kScript = std::string(FLORIMBO_PLAY_SCRIPTS) + "/bath_playthrough.script";
 
 void collect(const Json& n, std::vector<Json>& out) {
     out.push_back(n);

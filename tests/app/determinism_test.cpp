@@ -48,7 +48,7 @@ std::string headerOptions(const std::string& path) {
 std::vector<ScriptRun> scripts() {
     std::vector<ScriptRun> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(FLORIMBO_SCRIPTS, ec))
+    for (const auto& e : fs::directory_iterator(FLORIMBO_PLAY_SCRIPTS, ec))
         if (e.path().extension() == ".script")
             out.push_back({e.path().filename().string(), headerOptions(e.path().string())});
     std::sort(out.begin(), out.end(), [](const ScriptRun& a, const ScriptRun& b) { return a.name < b.name; });
@@ -64,7 +64,7 @@ TEST_P(Determinism, SameOptionsSeedAndScriptGiveTheSameRunByteForByte) {
     for (const apptest::TempDir* dir : {&first, &second}) {
         const apptest::RunResult r =
             apptest::runProgram("--headless --mute --data-dir data --trace t.jsonl " + s.args + "--script '" +
-                                    std::string(FLORIMBO_SCRIPTS) + "/" + s.name + "'",
+                                    std::string(FLORIMBO_PLAY_SCRIPTS) + "/" + s.name + "'",
                                 *dir);
         ASSERT_EQ(r.code, 0) << r.err;
     }

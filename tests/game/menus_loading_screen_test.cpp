@@ -435,7 +435,7 @@ TEST_F(LoadingScreenTest, BathFinishedByTouchesLeadsThroughThisScreenToTheMakeUp
     useRealScreen("View2");
     RSCENENO = 1;
     ASSERT_NE(startScreen("View1"), nullptr);
-    const std::filesystem::path scripts = std::filesystem::path(__FILE__).parent_path() / "../../scripts";
+    const std::filesystem::path scripts = std::filesystem::path(FLORIMBO_PLAY_SCRIPTS);
     playScript(*driver, (scripts / "bath_playthrough.script").string());
     ASSERT_EQ(driver->sceneName(), "View1");
     auto* bath = dynamic_cast<ActivityFrame*>(driver->scene()->getChildren().front().get());

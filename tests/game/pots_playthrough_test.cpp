@@ -472,8 +472,7 @@ std::vector<ScriptLine> readScript(const std::filesystem::path& path, uint64_t* 
 
 TEST_F(PotsTest, ThePlayThroughScriptLosesOnceAndWinsEveryStage) {
     const std::filesystem::path script =
-        std::filesystem::path(FLORIMBO_TEST_DATA).parent_path().parent_path() / "scripts" /
-        "pots_playthrough.script";
+        std::filesystem::path(FLORIMBO_PLAY_SCRIPTS) / "pots_playthrough.script";
     uint64_t seed = 0;
     const std::vector<ScriptLine> lines = readScript(script, &seed);
     ASSERT_FALSE(lines.empty()) << script;

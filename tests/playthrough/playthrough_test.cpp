@@ -246,7 +246,7 @@ TEST_P(PlaythroughTest, PlaysToItsEnd) {
     const PlayCase& c = GetParam();
     const std::string program = programPath();
     if (program.empty()) GTEST_SKIP() << "the florimbo program is not built";
-    const fs::path script = fs::path(FLORIMBO_SOURCE_DIR) / "scripts" / c.script;
+    const fs::path script = fs::path(FLORIMBO_PLAY_SCRIPTS) / c.script;
     ASSERT_TRUE(fs::exists(script)) << script;
 
     const fs::path dir = fs::temp_directory_path() /

@@ -101,7 +101,7 @@ play() { # NAME
     start=$(date +%s)
     # shellcheck disable=SC2086  # the options are words
     (cd "$dir/headless" && env -u DISPLAY -u WAYLAND_DISPLAY "$program" --headless --mute --data-dir data \
-        --trace trace.jsonl --script "$source_dir/scripts/$script" $opts >out.txt 2>&1 </dev/null)
+        --trace trace.jsonl --script "$source_dir/tests/playthrough/scripts/$script" $opts >out.txt 2>&1 </dev/null)
     rc=$?
     if [ $rc -ne 0 ]; then
         echo "FAIL no - $(($(date +%s) - start))" >"$dir/result"
@@ -113,7 +113,7 @@ play() { # NAME
     # shellcheck disable=SC2086
     (cd "$dir/window" && env -u DISPLAY -u WAYLAND_DISPLAY FLORIMBO="$program" WINDOW_PLAY_TRACE=trace.jsonl \
         WINDOW_PLAY_FAST=$fast ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-        "$source_dir/scripts/window_play.sh" "$source_dir/scripts/$script" $opts --mute >out.txt 2>&1 </dev/null)
+        "$source_dir/scripts/window_play.sh" "$source_dir/tests/playthrough/scripts/$script" $opts --mute >out.txt 2>&1 </dev/null)
     rc=$?
     headless_done=no
     grep -qF "$completion" "$dir/headless/trace.jsonl" && headless_done=yes
