@@ -6,6 +6,7 @@
 #endif
 
 #include "eng/log.h"
+#include "florimbo.h"
 #include "options.h"
 #include "runner.h"
 
@@ -24,6 +25,16 @@ int main(int argc, char** argv) {
     }
     if (o.help) {
         std::fputs(app::usageText(), stdout);
+        return 0;
+    }
+    // For tools that walk the screens or the levels without a copy of their names.
+    if (o.listScreens) {
+        for (const std::string& name : florimbo::screenNames()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (o.listLevels) {
+        for (const florimbo::LevelEntry& l : florimbo::levels())
+            std::printf("%d %s %s\n", l.number, l.screen.c_str(), l.name.c_str());
         return 0;
     }
     if (o.record && (o.headless || o.script)) {

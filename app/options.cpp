@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "asset_location.h"
+#include "florimbo.h"
 
 namespace app {
 
@@ -47,6 +48,8 @@ bool toSize(std::string_view s, int& w, int& h) {
 const char* usageText() {
     return "usage: florimbo [options]\n"
            "  --headless              run without a window (also when there is no display)\n"
+           "  --list-screens          print every screen's class name, one a line, and stop\n"
+           "  --list-levels           print the levels, one a line: number, screen, short name\n"
            "  --size WxH              surface pixels (default 768x1024; the window fits the screen)\n"
            "  --landscape             a 1024x768 surface\n"
            "  --script FILE           headless commands, one a line (wait, tap, press, move, release,\n"
@@ -63,7 +66,7 @@ const char* usageText() {
            "  --start NAME            first screen by class name; 'demo' runs the engine demo scene\n"
            "                          and a gallery of the asset folder's skeletons and particles\n"
            "  --character N           chosen character (1..3) before the first scene\n"
-           "  --level N               current level (1..10) before the first scene\n"
+           "  --level N               current level (see --list-levels) before the first scene\n"
            "  --seed N                seed of the shared random generator\n"
            "  --data-dir DIR          where the save file lives\n"
            "  --assets DIR            the asset folder (default: \"assets\" beside the program, or\n"
@@ -103,6 +106,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         long long n = 0;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--list-screens") {
+            o.listScreens = true;
+        } else if (a == "--list-levels") {
+            o.listLevels = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--landscape") {
@@ -144,7 +151,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.character = int(n);
         } else if (a == "--level") {
             if (!value(v)) return false;
-            if (!toInt(v, 1, 10, n)) return bad(v);
+            if (!toInt(v, 1, static_cast<long long>(florimbo::levels().size()), n)) return bad(v);
             o.level = int(n);
         } else if (a == "--seed") {
             if (!value(v)) return false;

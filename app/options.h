@@ -43,6 +43,8 @@ struct Options {
     long long monkeyMaxNodes = 5000;       // nodes on the whole scene stack
     long long monkeyMaxRssMiB = 2048;      // the process's resident memory
     bool help = false;
+    bool listScreens = false;  // print every screen's class name and stop
+    bool listLevels = false;   // print the levels (number, screen, short name) and stop
 };
 
 // Fills `out`; on a bad option answers false with a message naming it in `error`.

@@ -12,7 +12,7 @@ namespace florimbo {
 struct StartOptions {
     std::string startScreen;  // empty: the start loading screen
     int character = 0;        // 1..3 sets the chosen character before the first scene; 0 keeps it
-    int level = 0;            // 1..11 sets the current level before the first scene; 0 keeps it
+    int level = 0;            // a level, or the value after the last, before the first scene; 0 keeps it
 };
 
 // The native entry point as the desktop reaches it: writes the "_main" log line and creates the
@@ -25,5 +25,13 @@ void destroyApplication();
 // The scene of a screen by its class name; null (and a log line) for an unknown name.
 eng::Ref<eng::Scene> createScreen(const std::string& className);
 std::vector<std::string> screenNames();
+
+// The levels in order: the number LEVEL_NO takes, the activity's class name, a short name.
+struct LevelEntry {
+    int number;
+    std::string screen;
+    std::string name;
+};
+std::vector<LevelEntry> levels();
 
 }  // namespace florimbo

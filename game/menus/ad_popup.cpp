@@ -61,7 +61,7 @@ eng::Ref<Ad_Popup> Ad_Popup::create() {
 
 PerLevel<Vec2> Ad_Popup::rowSlots() {
     PerLevel<Vec2> at{};
-    for (int i = 0; i < kLevelButtonCount; ++i)
+    for (int i = 0; i < kLevelCount; ++i)
         at[size_t(i)] = Vec2(kCellWidth / 2 + kCellWidth * float(i), kSlotY);
     return at;
 }
@@ -127,7 +127,7 @@ void Ad_Popup::init() {
     LevelButtonsLayout layout;
     layout.container = list_;
     layout.buttonScale = kButtonScale;
-    for (int k = 1; k <= kLevelButtonCount; ++k)
+    for (int k = 1; k <= kLevelCount; ++k)
         layout.positions[size_t(k - 1)] = Vec2(slots[size_t(k - 1)].x, kFirstY);
     layout.order = LevelButtonOrder::ByPlayCount;
     layout.slots = slots;

@@ -407,13 +407,13 @@ private:
 
 }  // namespace
 
-PerLevel<int> playCountOrder(std::span<const int, kLevelButtonCount> counts) {
+PerLevel<int> playCountOrder(std::span<const int, kLevelCount> counts) {
     PerLevel<int> sorted{};
     std::copy(counts.begin(), counts.end(), sorted.begin());
     std::sort(sorted.begin(), sorted.end());
     // A level is taken by a flag of its own, not by overwriting its count with a marker value:
     // any int can come out of a save file, the marker included.
-    std::array<bool, kLevelButtonCount> taken{};
+    std::array<bool, kLevelCount> taken{};
     PerLevel<int> order{};
     for (size_t i = 0; i < sorted.size(); ++i) {
         for (size_t n = 0; n < counts.size(); ++n) {
@@ -428,7 +428,7 @@ PerLevel<int> playCountOrder(std::span<const int, kLevelButtonCount> counts) {
 }
 
 PerLevel<int> playCountOrder() {
-    return playCountOrder(std::span<const int, kLevelButtonCount>(&LevelValue[1], kLevelButtonCount));
+    return playCountOrder(std::span<const int, kLevelCount>(&LevelValue[1], kLevelCount));
 }
 
 void placeByPlayCount(LevelButtons& buttons, const PerLevel<eng::Vec2>& slots) {
@@ -450,7 +450,7 @@ LevelButtons buildLevelButtons(const LevelButtonsLayout& layout) {
     auto* list = dynamic_cast<eng::ScrollList*>(layout.container);
     PreviewBuilder previews(out, RSCENENO);
 
-    for (int k = 1; k <= kLevelButtonCount; ++k) {
+    for (int k = 1; k <= kLevelCount; ++k) {
         LevelThumbnail& t = out.level(k);
         eng::Ref<eng::Button> button = eng::Button::create(kCardImage, "", "");
         t.button = button.get();
@@ -487,7 +487,7 @@ LevelButtons buildLevelButtons(const LevelButtonsLayout& layout) {
             forever(eng::frameAnimation({"NewTag_1.png", "NewTag_2.png", "NewTag_3.png"}, kNewTagFrame)));
     }
 
-    for (int k = 1; k <= kLevelButtonCount; ++k) out.order[size_t(k - 1)] = k;
+    for (int k = 1; k <= kLevelCount; ++k) out.order[size_t(k - 1)] = k;
     if (layout.order == LevelButtonOrder::ByPlayCount)
         placeByPlayCount(out, layout.slots.value_or(layout.positions));
     return out;

@@ -16,17 +16,16 @@
 #include "eng/geometry.h"
 #include "eng/sprite.h"
 #include "eng/widgets.h"
+#include "shell/levels.h"
 
 namespace eng {
 class SkeletonNode;
 class ParticleSystem;
 }  // namespace eng
 
-inline constexpr int kLevelButtonCount = 10;
-
 // Per level, in level order: index k - 1 holds level k.
 template <class T>
-using PerLevel = std::array<T, kLevelButtonCount>;
+using PerLevel = std::array<T, kLevelCount>;
 
 // Where a screen puts the new tag on each button (button space, before the button's scale).
 struct NewTagPlacement {
@@ -87,7 +86,7 @@ LevelButtons buildLevelButtons(const LevelButtonsLayout& layout);
 
 // The levels ordered by play count, least played first; equal counts keep level order.
 // counts[k - 1] is the count of level k.
-PerLevel<int> playCountOrder(std::span<const int, kLevelButtonCount> counts);
+PerLevel<int> playCountOrder(std::span<const int, kLevelCount> counts);
 // The same from LevelValue[1..10].
 PerLevel<int> playCountOrder();
 

@@ -107,7 +107,7 @@ void LevelScreen::buildList() {
     LevelButtonsLayout layout;
     layout.container = list_;
     layout.buttonScale = kButtonScale;
-    for (int k = 1; k <= kLevelButtonCount; ++k) layout.positions[size_t(k - 1)] = buttonPosition(k);
+    for (int k = 1; k <= kLevelCount; ++k) layout.positions[size_t(k - 1)] = buttonPosition(k);
     layout.order = LevelButtonOrder::LevelOrder;
     layout.newTag = kNewTag;
     layout.onTap = [this](eng::Widget* button, eng::WidgetTouch event) { OnButtonClick(button, event); };

@@ -152,7 +152,7 @@ void LoadingScreen::buildStrip() {
     list_->setPosition(kListAt);
     list_->setScale(1.f);
     list_->setViewSize(kListView);
-    list_->setInnerContainerSize(eng::Size(kCell.width * kLevelButtonCount, kCell.height));
+    list_->setInnerContainerSize(eng::Size(kCell.width * kLevelCount, kCell.height));
     list_->setBounceEnabled(true);
     list_->setScrollBarEnabled(false);
     // Nothing can be picked until the strip has glided in.

@@ -57,7 +57,7 @@ PerLevel<Vec2> PopupLevelScreen::gridPositions() {
     const float columns[3] = {384.f - 2 * kCellWidth, 384.f, 384.f + 2 * kCellWidth};
     const float firstRow = 4 * kCellHeight - kCellHeight / 2 - 10.f;
     PerLevel<Vec2> at{};
-    for (int k = 1; k <= kLevelButtonCount; ++k)
+    for (int k = 1; k <= kLevelCount; ++k)
         at[size_t(k - 1)] = Vec2(columns[(k - 1) % 3], firstRow - float((k - 1) / 3) * kCellHeight);
     return at;
 }

@@ -1,6 +1,9 @@
 #include "shell/globals.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "shell/levels.h"
 
 float MUSIC = 1.0f;
 int RSCENENO = 1;
@@ -13,6 +16,7 @@ bool iPhone5 = false;
 int BtnPosI5 = 0;
 int ToolPosI5 = 0;
 int LevelValue[20] = {};
+static_assert(std::size(LevelValue) > kAfterLastLevel, "LevelValue has a slot for every level");
 bool RateUsManage = false;
 
 void resetGlobalsForTests() {

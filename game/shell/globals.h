@@ -10,7 +10,7 @@ class KestroRewardListener;
 
 extern float MUSIC;                      // sound switch and volume: 1.0 on, 0.0 off
 extern int RSCENENO;                     // chosen character 1..3
-extern int LEVEL_NO;                     // current level 1..10, 11 after the last
+extern int LEVEL_NO;                     // current level 1..kLastLevel, kAfterLastLevel after the last
 extern bool IS_MORE;                     // activities show the more-games button
 extern eng::Size WinSize;                // surface pixels until the ad popup opens, design size then
 extern eng::Size ResolutionSize;         // copy of WinSize at start
@@ -18,7 +18,7 @@ extern float Device_Resosultion_Height;  // surface height in device pixels
 extern bool iPhone5;                     // layout compensation on
 extern int BtnPosI5;                     // offset pushing edge buttons outwards
 extern int ToolPosI5;                    // offset pushing top-row buttons and off-screen points outwards
-extern int LevelValue[20];               // play counts of levels 1..10
+extern int LevelValue[20];               // play counts of levels 1..kLastLevel (shell/levels.h)
 extern bool RateUsManage;                // the loading screen may ask for a review
 extern std::atomic<KestroRewardListener*>
     kestroRewardListener;    // defined with the ad bridge; read by SDK threads

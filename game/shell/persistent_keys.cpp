@@ -13,8 +13,6 @@ namespace {
 constexpr const char* kTag = "florimbo";
 constexpr const char* kFirstTimeRateUs = "FirstTimeRateUs";
 
-bool isLevel(int levelNo) { return levelNo >= kFirstLevel && levelNo <= kLastLevel; }
-
 std::string levelPlayKey(int levelNo) {
     char key[32];
     std::snprintf(key, sizeof key, "LevelPlay%d", levelNo);

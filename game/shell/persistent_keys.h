@@ -1,8 +1,7 @@
 // The two families of keys the game keeps across runs, through the engine's store.
 #pragma once
 
-inline constexpr int kFirstLevel = 1;
-inline constexpr int kLastLevel = 10;
+#include "shell/levels.h"
 
 // "LevelPlay%d": how often level n (1..10) was started; 0 when missing, negative or for another n.
 int levelPlayCount(int levelNo);

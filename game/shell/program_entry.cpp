@@ -3,6 +3,7 @@
 #include "florimbo.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
+#include "shell/levels.h"
 #include "shell/screen_registry.h"
 
 namespace florimbo {
@@ -18,11 +19,12 @@ eng::Program* nativeMain(const StartOptions& opts) {
         }
     }
     if (opts.level != 0) {
-        // 11 is the value after the last activity, which the level list also starts from.
-        if (opts.level >= 1 && opts.level <= 11) {
+        // The value after the last activity is one the level list also starts from.
+        if (isLevel(opts.level) || opts.level == kAfterLastLevel) {
             LEVEL_NO = opts.level;
         } else {
-            eng::logf(eng::LogPriority::Warn, "florimbo", "level %d ignored (1 to 11)", opts.level);
+            eng::logf(eng::LogPriority::Warn, "florimbo", "level %d ignored (%d to %d)", opts.level,
+                      kFirstLevel, kAfterLastLevel);
         }
     }
     return GameApplication::create(opts.startScreen);
@@ -33,5 +35,11 @@ void destroyApplication() { GameApplication::destroy(); }
 eng::Ref<eng::Scene> createScreen(const std::string& className) { return makeScreen(className); }
 
 std::vector<std::string> screenNames() { return registeredScreens(); }
+
+std::vector<LevelEntry> levels() {
+    std::vector<LevelEntry> out;
+    for (const Level& l : kLevels) out.push_back({l.number, std::string(l.screen), std::string(l.name)});
+    return out;
+}
 
 }  // namespace florimbo

@@ -1,20 +1,16 @@
 #include "shell/scene_flow.h"
 
-#include <array>
 #include <string>
 
 #include "eng/director.h"
 #include "eng/input.h"
 #include "eng/log.h"
+#include "shell/levels.h"
 #include "shell/screen_registry.h"
 
 namespace {
 
 constexpr const char* kTag = "florimbo";
-
-constexpr std::array<const char*, 11> kLevelScreens = {
-    nullptr, "View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8", "View9B2", "View10",
-};
 
 bool changeScene(SceneOp op, std::string_view className, float fade) {
     eng::Ref<eng::Scene> scene = makeScreen(className);  // logs a missing screen
@@ -87,8 +83,8 @@ bool navigate(Route r) {
 bool replayActivity(std::string_view activityClass) { return replaceScreen(activityClass, 0.5f); }
 
 const char* levelScreenName(int levelNo) {
-    if (levelNo < 1 || levelNo >= static_cast<int>(kLevelScreens.size())) return nullptr;
-    return kLevelScreens[static_cast<size_t>(levelNo)];
+    // Screen names are string literals, so their views end in a terminating zero.
+    return isLevel(levelNo) ? levelInfo(levelNo).screen.data() : nullptr;
 }
 
 bool openLevel(int levelNo, float fadeSeconds) {
@@ -101,13 +97,15 @@ bool openLevel(int levelNo, float fadeSeconds) {
 }
 
 const char* afterLoadingScreenName(int levelNo) {
-    if (levelNo == 1 || levelNo == 2) return "View2";
-    if (levelNo >= 3 && levelNo <= 10) return levelScreenName(levelNo);
-    if (levelNo == 11) return "LevelScreen";
+    // Level 1's Next leads to level 2; LEVEL_NO 1 here (a loading screen started on its own) opens
+    // level 2 as well.
+    if (levelNo == kFirstLevel) return levelScreenName(kFirstLevel + 1);
+    if (isLevel(levelNo)) return levelScreenName(levelNo);
+    if (levelNo == kAfterLastLevel) return "LevelScreen";
     return nullptr;
 }
 
-float afterLoadingFade(int levelNo) { return levelNo == 11 ? 0.5f : 0.f; }
+float afterLoadingFade(int levelNo) { return levelNo == kAfterLastLevel ? 0.5f : 0.f; }
 
 bool openAfterLoading(int levelNo) {
     const char* screen = afterLoadingScreenName(levelNo);
@@ -134,12 +132,7 @@ void setButtonReady(eng::Node* button, uint8_t readyValue) {
 
 bool isBackKey(int keyCode) { return keyCode == eng::keys::kBack; }
 
-bool isActivityScreen(std::string_view screenClass) {
-    for (const char* name : kLevelScreens) {
-        if (name != nullptr && screenClass == name) return true;
-    }
-    return false;
-}
+bool isActivityScreen(std::string_view screenClass) { return levelOfScreen(screenClass) != 0; }
 
 BackKeyEffect backKeyEffect(std::string_view screenClass) {
     if (screenClass == "MainScreen") return BackKeyEffect::EndApplication;

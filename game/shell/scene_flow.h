@@ -34,7 +34,7 @@ enum class Route {
     ActivityFromPopupClose,      // PopupLevelScreen close: pop
     ActivityFromAdPopupNo,       // Ad_Popup No or Back: pop
     LevelListFromAdPopupYes,     // Ad_Popup Yes: replace LevelScreen, fade 0
-    LevelListAfterLastLoading,   // LoadingScreen done with LEVEL_NO 11: replace LevelScreen, fade 0.5
+    LevelListAfterLastLoading,   // LoadingScreen done after the last level: replace LevelScreen, fade 0.5
 };
 
 enum class SceneOp { Replace, Push, Pop };
@@ -51,7 +51,7 @@ bool navigate(Route r);
 // The Replay button of a result popup: the same activity, newly built, fade 0.5.
 bool replayActivity(std::string_view activityClass);
 
-// ---- level table: LEVEL_NO 1..10 to View1..View8, View9B2, View10 ----
+// ---- levels (shell/levels.h): LEVEL_NO to its activity ----
 // Null for any other value.
 const char* levelScreenName(int levelNo);
 // Replaces the running scene by the level's activity (fade 0 from every list). False, leaving the
@@ -59,9 +59,9 @@ const char* levelScreenName(int levelNo);
 bool openLevel(int levelNo, float fadeSeconds = 0.f);
 
 // ---- loading table: what the loading screen opens when its bar is full ----
-// 1 and 2: View2; 3..10: the level table; 11: LevelScreen; anything else: null.
+// 1 and 2: level 2; the other levels: their own activity; kAfterLastLevel: LevelScreen; else null.
 const char* afterLoadingScreenName(int levelNo);
-float afterLoadingFade(int levelNo);  // 0.5 for 11, else 0
+float afterLoadingFade(int levelNo);  // 0.5 for kAfterLastLevel, else 0
 bool openAfterLoading(int levelNo);
 
 // ---- button guard: ready and busy live in the opacity ----

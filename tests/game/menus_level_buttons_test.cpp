@@ -35,7 +35,7 @@ public:
         LevelButtonsLayout layout;
         layout.container = layer.get();
         layout.buttonScale = 0.5f;
-        for (int i = 0; i < kLevelButtonCount; ++i)
+        for (int i = 0; i < kLevelCount; ++i)
             layout.positions[size_t(i)] = {80.f + 150.f * float(i % 5), 200.f + 400.f * float(i / 5)};
         layout.order = order;
         layout.slots = slots;
@@ -162,7 +162,7 @@ protected:
     }
 
     static void setCounts(const PerLevel<int>& counts) {
-        for (int k = 1; k <= kLevelButtonCount; ++k) LevelValue[k] = counts[size_t(k - 1)];
+        for (int k = 1; k <= kLevelCount; ++k) LevelValue[k] = counts[size_t(k - 1)];
     }
 };
 
@@ -195,7 +195,7 @@ TEST(LevelButtonOrderTest, LeastPlayedFirstAndTiesKeepLevelOrder) {
 TEST_F(LevelButtonsTest, ByPlayCountPutsEachButtonWithItsPreviewInItsSlot) {
     setCounts({3, 0, 0, 1, 0, 0, 0, 0, 0, 2});
     PerLevel<eng::Vec2> slots;
-    for (int i = 0; i < kLevelButtonCount; ++i) slots[size_t(i)] = {126.47f + 252.94f * float(i), 218.5f};
+    for (int i = 0; i < kLevelCount; ++i) slots[size_t(i)] = {126.47f + 252.94f * float(i), 218.5f};
     LevelButtonsProbe::order = LevelButtonOrder::ByPlayCount;
     LevelButtonsProbe::slots = slots;
     LevelButtonsProbe* probe = start();
@@ -204,7 +204,7 @@ TEST_F(LevelButtonsTest, ByPlayCountPutsEachButtonWithItsPreviewInItsSlot) {
 
     const PerLevel<int> expected = {2, 3, 5, 6, 7, 8, 9, 4, 10, 1};
     EXPECT_EQ(b.order, expected);
-    for (int i = 0; i < kLevelButtonCount; ++i) {
+    for (int i = 0; i < kLevelCount; ++i) {
         const int level = expected[size_t(i)];
         const LevelThumbnail& t = b.level(level);
         EXPECT_EQ(t.button->getTag(), level);
@@ -227,7 +227,7 @@ TEST_F(LevelButtonsTest, LevelOrderLeavesTheButtonsWhereTheyWereFirstPlaced) {
     setCounts({3, 0, 0, 1, 0, 0, 0, 0, 0, 2});
     LevelButtonsProbe* probe = start();
     ASSERT_NE(probe, nullptr);
-    for (int k = 1; k <= kLevelButtonCount; ++k) {
+    for (int k = 1; k <= kLevelCount; ++k) {
         EXPECT_EQ(probe->buttons.order[size_t(k - 1)], k);
         EXPECT_EQ(probe->buttons.button(k)->getPosition(),
                   eng::Vec2(80.f + 150.f * float((k - 1) % 5), 200.f + 400.f * float((k - 1) / 5)));
@@ -244,7 +244,7 @@ TEST_F(LevelButtonsTest, NewTagMarksExactlyTheUnplayedLevelsForTheWholeScreen) {
     ASSERT_NE(probe, nullptr);
     const LevelButtons& b = probe->buttons;
     PerLevel<bool> shown{};
-    for (int k = 1; k <= kLevelButtonCount; ++k) {
+    for (int k = 1; k <= kLevelCount; ++k) {
         eng::Sprite* tag = b.level(k).newTag;
         shown[size_t(k - 1)] = LevelValue[k] == 0;
         EXPECT_EQ(tag->isVisible(), shown[size_t(k - 1)]) << "level " << k;
@@ -258,7 +258,7 @@ TEST_F(LevelButtonsTest, NewTagMarksExactlyTheUnplayedLevelsForTheWholeScreen) {
     std::vector<std::string> frames;
     for (int step = 0; step < 600; ++step) {
         driver->frames(1);
-        for (int k = 1; k <= kLevelButtonCount; ++k)
+        for (int k = 1; k <= kLevelCount; ++k)
             ASSERT_EQ(b.level(k).newTag->isVisible(), shown[size_t(k - 1)])
                 << "level " << k << " frame " << step;
         frames.push_back(b.level(1).newTag->getImageFile());
@@ -284,7 +284,7 @@ TEST_F(LevelButtonsTest, BannersOpenEveryFourSecondsOutOfStepAndShowTheNameForTh
     while (driver->time() - t0 < 13.0) {
         driver->frames(1);
         const double t = driver->time() - t0;
-        for (int k = 1; k <= kLevelButtonCount; ++k) {
+        for (int k = 1; k <= kLevelCount; ++k) {
             const size_t i = size_t(k - 1);
             const bool now = b.level(k).name->isVisible();
             if (now && !wasShown[i]) shownAt[i].push_back(t);
@@ -296,7 +296,7 @@ TEST_F(LevelButtonsTest, BannersOpenEveryFourSecondsOutOfStepAndShowTheNameForTh
         }
     }
     std::vector<double> firsts;
-    for (int k = 1; k <= kLevelButtonCount; ++k) {
+    for (int k = 1; k <= kLevelCount; ++k) {
         const size_t i = size_t(k - 1);
         ASSERT_GE(shownAt[i].size(), 3u) << "level " << k;
         // First pause 0.5 to 1.5 s, then the opening's 0.6 s.
@@ -330,7 +330,7 @@ TEST_P(LevelPreviewTest, EveryPreviewBuildsItsNodesAndKeepsMoving) {
     ASSERT_LE(b.outfit, 5);
 
     PerLevel<std::vector<float>> before;
-    for (int k = 1; k <= kLevelButtonCount; ++k) {
+    for (int k = 1; k <= kLevelCount; ++k) {
         SCOPED_TRACE("level " + std::to_string(k));
         const LevelThumbnail& t = b.level(k);
         EXPECT_EQ(t.button->getNormalImage(), "LSBack.png");
@@ -397,13 +397,13 @@ TEST_P(LevelPreviewTest, EveryPreviewBuildsItsNodesAndKeepsMoving) {
     // Two frames later every preview has moved (the puzzle and the lake start their turns and
     // ducks from a callback in the first frame), and it keeps moving while the screen runs.
     driver->frames(2);
-    for (int k = 1; k <= kLevelButtonCount; ++k)
+    for (int k = 1; k <= kLevelCount; ++k)
         EXPECT_NE(previewPicture(b.level(k)), before[size_t(k - 1)]) << "level " << k << " stands still";
     for (double from = 0.5; from < 30.0; from += 2.5) {
         PerLevel<std::vector<float>> at;
-        for (int k = 1; k <= kLevelButtonCount; ++k) at[size_t(k - 1)] = previewPicture(b.level(k));
+        for (int k = 1; k <= kLevelCount; ++k) at[size_t(k - 1)] = previewPicture(b.level(k));
         driver->seconds(1.25);
-        for (int k = 1; k <= kLevelButtonCount; ++k)
+        for (int k = 1; k <= kLevelCount; ++k)
             EXPECT_NE(previewPicture(b.level(k)), at[size_t(k - 1)])
                 << "level " << k << " stopped near " << from;
         driver->seconds(1.25);
@@ -497,7 +497,7 @@ TEST_F(LevelButtonsTest, TheSameSeedGivesTheSameScreen) {
     auto picture = [&](LevelButtonsProbe* probe) {
         std::vector<float> all;
         all.push_back(float(probe->buttons.outfit));
-        for (int k = 1; k <= kLevelButtonCount; ++k) {
+        for (int k = 1; k <= kLevelCount; ++k) {
             std::vector<float> p = previewPicture(probe->buttons.level(k));
             all.insert(all.end(), p.begin(), p.end());
             all.push_back(probe->buttons.level(k).name->isVisible());

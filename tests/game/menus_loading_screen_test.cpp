@@ -78,7 +78,7 @@ protected:
         return driver->time();
     }
     static void storeCounts(const PerLevel<int>& counts) {
-        for (int k = 1; k <= kLevelButtonCount; ++k)
+        for (int k = 1; k <= kLevelCount; ++k)
             eng::Store::get().setInt("LevelPlay" + std::to_string(k), counts[size_t(k - 1)]);
     }
     static int stored(int level) { return eng::Store::get().getInt("LevelPlay" + std::to_string(level), 0); }
@@ -134,7 +134,7 @@ TEST_F(LoadingScreenTest, CreationCallsTheHostInOrderAndBuildsTheStripLockedAtIt
     // Least played first; every button on the row.
     const PerLevel<int> order = {2, 3, 5, 6, 7, 8, 9, 4, 10, 1};
     EXPECT_EQ(s->levelButtons().order, order);
-    for (int i = 0; i < kLevelButtonCount; ++i) {
+    for (int i = 0; i < kLevelCount; ++i) {
         const eng::Button* b = s->levelButtons().button(order[size_t(i)]);
         EXPECT_EQ(b->getParent(), s->list()->getInnerContainer());
         EXPECT_NEAR(b->getPositionX(), 126.47f + 252.94f * float(i), 0.01f);
@@ -142,7 +142,7 @@ TEST_F(LoadingScreenTest, CreationCallsTheHostInOrderAndBuildsTheStripLockedAtIt
         EXPECT_FLOAT_EQ(b->getScale(), 0.85f);
     }
     // The new tags of this screen: unplayed levels only.
-    for (int k = 1; k <= kLevelButtonCount; ++k)
+    for (int k = 1; k <= kLevelCount; ++k)
         EXPECT_EQ(s->levelButtons().level(k).newTag->isVisible(), LevelValue[k] == 0) << "level " << k;
 
     // The rectangle banner and the icon ad at 0.5 s; the strip glides to its left end and is
@@ -362,7 +362,7 @@ TEST_F(LoadingScreenTest, DamagedPlayCountsGiveACleanScreenAndRepairOnTheNextWri
         std::string file;
     };
     eng::StoreValues negative;
-    for (int k = 1; k <= kLevelButtonCount; ++k)
+    for (int k = 1; k <= kLevelCount; ++k)
         negative["LevelPlay" + std::to_string(k)] = {eng::StoreValue::Type::Int, k % 2 == 0 ? -1 : -7 * k};
     const Case cases[] = {
         {"negative counts", eng::serializeSaveFile(negative)},
@@ -381,7 +381,7 @@ TEST_F(LoadingScreenTest, DamagedPlayCountsGiveACleanScreenAndRepairOnTheNextWri
         open(3);
         LoadingScreen* s = screen();
         ASSERT_NE(s, nullptr);
-        for (int k = 1; k <= kLevelButtonCount; ++k) {
+        for (int k = 1; k <= kLevelCount; ++k) {
             EXPECT_EQ(LevelValue[k], 0) << "level " << k;
             EXPECT_TRUE(s->levelButtons().level(k).newTag->isVisible()) << "level " << k;
             EXPECT_EQ(s->levelButtons().order[size_t(k - 1)], k);

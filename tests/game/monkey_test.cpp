@@ -150,7 +150,7 @@ protected:
                 pts.push_back(centreOf(n));
         } else if (LevelScreen* l = levelList()) {
             // The thumbnails in view.
-            for (int k = 1; k <= kLevelButtonCount; ++k) {
+            for (int k = 1; k <= kLevelCount; ++k) {
                 const eng::Vec2 p = centreOf(l->thumbnails().button(k));
                 if (l->list()->hitTest(p)) pts.push_back(p);
             }
