@@ -10,7 +10,9 @@
 #include "shell/persistent_keys.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(Ad_Popup);
 
@@ -25,19 +27,11 @@ constexpr float kSlotY = 218.5f;
 constexpr float kFirstY = 203.7f;
 constexpr Vec2 kListPosition{384.f, 40.f};
 constexpr eng::Size kListView{768.f, 377.f};
-constexpr eng::Size kListContent{10 * kCellWidth, kCellHeight};
+constexpr eng::Size kListContent{kLevelCount * kCellWidth, kCellHeight};
 constexpr float kButtonScale = 0.85f;
 constexpr NewTagPlacement kNewTag{{60.f, 240.f}, 0.8f, 0};
 
 constexpr const char* kButtonSound = "Other button.mp3";
-
-void play(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
-bool hit(const eng::Node* n, Vec2 p) { return n != nullptr && n->getBoundingBox().containsPoint(p); }
-
-eng::ActionPtr pressPulse() {
-    return eng::sequence(eng::scaleTo(0.2, 0.7f), eng::easeElasticOut(eng::scaleTo(0.5, 1.0f), 0.3f));
-}
 
 // Every way back to the activity hides the popup's own ads and brings the top banner back.
 void leaveAds() {
@@ -143,40 +137,39 @@ void Ad_Popup::init() {
 
 bool Ad_Popup::touchBegan(const eng::Touch& touch) {
     const Vec2 p = convertToNodeSpace(touch.location);
-    if (hit(sponsor_, p)) {
-        play("Tap Button.mp3");
+    if (hits(sponsor_, p)) {
+        playOnce("Tap Button.mp3");
         AdSponsor::showVideoSponsorAds();
         return true;
     }
-    if (hit(more_, p) && more_->getOpacity() == kReady) {
-        play(kButtonSound);
+    if (hits(more_, p) && claimButton(more_)) {
+        playOnce(kButtonSound);
         more_->runAction(pressPulse());
-        more_->setOpacity(kBusy);
         // 254 to 255 cannot be seen; what matters is that it is ready again only after 0.5 s, which
         // a rounded fade would reach half-way.
-        more_->runAction(eng::sequence(eng::delay(0.5), eng::fadeTo(0.0, kReady)));
+        more_->runAction(eng::sequence(eng::delay(0.5), becomeReady()));
         Kestro::showMoreApps();
         return true;
     }
     // Yes and No share the background's ready state; a chosen level or Back has already left.
-    if (hit(yes_, p) && background_->getOpacity() == kReady) {
+    if (hits(yes_, p) && isButtonReady(background_)) {
         Kestro::hideIconAd();
         Kestro::hideRectangleBanner();
         Kestro::showInterstitialAds();
-        background_->setOpacity(kBusy);
+        claimButton(background_);
         yes_->runAction(pressPulse());
         eng::Audio& audio = eng::Audio::get();
         audio.uncacheAll();
         audio.stopAll();
         audio.play(kBackgroundMusic, true, MUSIC);
-        play(kButtonSound);
+        playOnce(kButtonSound);
         navigate(Route::LevelListFromAdPopupYes);
         return true;
     }
-    if (hit(no_, p) && background_->getOpacity() == kReady) {
+    if (hits(no_, p) && isButtonReady(background_)) {
         leaveAds();
-        background_->setOpacity(kBusy);
-        play(kButtonSound);
+        claimButton(background_);
+        playOnce(kButtonSound);
         no_->runAction(eng::sequence(eng::scaleTo(0.1, 0.9f), eng::scaleTo(0.15, 1.0f)));
         eng::Audio::get().resumeAll();
         navigate(Route::ActivityFromAdPopupNo);
@@ -189,7 +182,7 @@ void Ad_Popup::OnButtonClick(eng::Widget* button, eng::WidgetTouch type) {
     if (type != eng::WidgetTouch::Ended || levelChosen_) return;
     levelChosen_ = true;
     // The popup is on its way to the chosen level: Yes, No and Back must not take it elsewhere.
-    background_->setOpacity(kBusy);
+    background_->setOpacity(kButtonStates.busy);
     const int n = button->getTag();
     incrementLevelPlayCount(n);
     LevelValue[n] = levelPlayCount(n);
@@ -205,8 +198,7 @@ void Ad_Popup::OnButtonClick(eng::Widget* button, eng::WidgetTouch type) {
 void Ad_Popup::onKeyReleased(int code) {
     // A second Back in the same frame, or Back after Yes, No or a level, would pop the activity
     // below as well.
-    if (!isBackKey(code) || background_->getOpacity() != kReady) return;
-    background_->setOpacity(kBusy);
+    if (!isBackKey(code) || !claimButton(background_)) return;
     leaveAds();
     eng::Audio::get().resumeAll();
     navigate(Route::ActivityFromAdPopupNo);

@@ -16,9 +16,6 @@ public:
     static eng::Ref<Ad_Popup> create();
     const char* className() const override { return "Ad_Popup"; }
 
-    static constexpr uint8_t kReady = 255;
-    static constexpr uint8_t kBusy = 254;
-
     // Slot i of the strip (i = 0..9), in the list's inner container.
     static PerLevel<eng::Vec2> rowSlots();
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "activities/frame/activity_frame.h"
 #include "bridge/ad_sponsor.h"
 #include "bridge/kestro.h"
 #include "eng/action.h"
@@ -11,7 +10,9 @@
 #include "shell/globals.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(CharacterSelection);
 
@@ -28,10 +29,6 @@ constexpr int kSponsorZ = 12;
 constexpr double kSlideDelay = 0.5;
 constexpr double kSlideSeconds = 0.5;
 constexpr double kHomeDelay = 0.2;
-
-void play(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
-bool hit(const eng::Node* n, Vec2 p) { return n != nullptr && n->getBoundingBox().containsPoint(p); }
 
 eng::ActionPtr pulseForever(float low, float high) {
     return eng::repeatForever(eng::sequence(eng::scaleTo(0.5, high), eng::scaleTo(0.5, low)));
@@ -127,13 +124,13 @@ void CharacterSelection::buildButtons() {
     const float row = float(BtnPosI5 + 560);
     home_ = Gen.GetSprite(this, 1.0f, "UI_Home.png", Vec2(-430, row), kHeaderZ);
     more_ = Gen.GetSprite(this, 1.0f, "UI_MoreGames.png", Vec2(1190, row), kHeaderZ);
-    more_->runAction(frame_fx::idleBounce());
+    more_->runAction(idleBounce());
 
     sponsor_ = Gen.GetSprite(this, 1.0f, "YoutubeButton.png", Vec2(-406, float(110 - ToolPosI5)), kSponsorZ);
     sponsor_->setScale(0.5f);
     sponsor_->runAction(pulseForever(0.5f, 0.6f));
 
-    adIcon_ = Gen.GetSprite(this, 1.0f, "AD_icon.png", GeneratorClass2::kHidden, kAdIconZ);
+    adIcon_ = Gen.GetSprite(this, 1.0f, "AD_icon.png", kHiddenPosition, kAdIconZ);
     adIcon_->runAction(pulseForever(1.02f, 1.0f));
     if (Kestro::isIconADLoaded()) {
         adIcon_->setPosition(1180, float(110 - ToolPosI5));
@@ -146,8 +143,8 @@ void CharacterSelection::buildButtons() {
     sponsor_->runAction(slideIn(Vec2(500, 0)));
     home_->runAction(slideIn(Vec2(500, 0)));
     eng::Sprite* more = more_;
-    more_->runAction(eng::sequence(slideIn(Vec2(-500, 0)),
-                                   eng::callFunc([more] { more->runAction(frame_fx::idleBounce()); })));
+    more_->runAction(
+        eng::sequence(slideIn(Vec2(-500, 0)), eng::callFunc([more] { more->runAction(idleBounce()); })));
 }
 
 bool CharacterSelection::touchBegan(const eng::Touch& t) {
@@ -156,18 +153,18 @@ bool CharacterSelection::touchBegan(const eng::Touch& t) {
     // On the way home nothing else may start, the characters included.
     if (!isButtonReady(home_)) return true;
 
-    if (hit(sponsor_, p)) {
-        play("Tap Button.mp3");
+    if (hits(sponsor_, p)) {
+        playOnce("Tap Button.mp3");
         AdSponsor::showVideoSponsorAds();
         return true;
     }
-    if (hit(more_, p)) {
-        play("Other button.mp3");
-        more_->runAction(frame_fx::pressPulse());
+    if (hits(more_, p)) {
+        playOnce("Other button.mp3");
+        more_->runAction(pressPulse());
         Kestro::showMoreApps();
         return true;
     }
-    if (hit(home_, p)) {
+    if (hits(home_, p)) {
         pressHome();
         return true;
     }
@@ -175,14 +172,14 @@ bool CharacterSelection::touchBegan(const eng::Touch& t) {
 }
 
 void CharacterSelection::pressHome() {
-    play("Other button.mp3");
+    playOnce("Other button.mp3");
     claimButton(home_);
-    home_->runAction(frame_fx::pressPulse());
+    home_->runAction(pressPulse());
     eng::Sprite* icon = adIcon_;
     home_->runAction(eng::sequence(eng::delay(kHomeDelay), eng::callFunc([icon] {
                                        Kestro::hideRectangleBanner();
                                        Kestro::hideIconAd();
-                                       icon->setPosition(GeneratorClass2::kHidden);
+                                       icon->setPosition(kHiddenPosition);
                                        navigate(Route::TitleFromCharacterHome);
                                    })));
 }
@@ -203,6 +200,6 @@ void CharacterSelection::onBackKey() {
     if (chosen_) return;
     Kestro::hideRectangleBanner();
     Kestro::hideIconAd();
-    adIcon_->setPosition(GeneratorClass2::kHidden);
+    adIcon_->setPosition(kHiddenPosition);
     navigate(Route::TitleFromCharacterBack);
 }

@@ -70,7 +70,7 @@ void LevelScreen::init() {
     const eng::Size visible = eng::Director::get().getVisibleSize();
     background_ = Gen.GetSprite(this, 1.0f, "LSBG1.png", Vec2(visible.width / 2, visible.height / 2));
     frame_ = Gen.GetSprite(this, 1.0f, "Level_Popup.png", kFrameAt);
-    track_ = Gen.GetSprite(this, 1.0f, "New_Level-Scroll_Panal.png", kTrackAt);
+    Gen.GetSprite(this, 1.0f, "New_Level-Scroll_Panal.png", kTrackAt);
     knob_ = Gen.GetSprite(this, 1.0f, "New_Level-Scroll_Button.png", kKnobAt);
 
     cellSize_ = kCell;

@@ -41,7 +41,6 @@ public:
     eng::ScrollList* list() const { return list_; }
     eng::Sprite* knob() const { return knob_; }
     eng::Sprite* frame() const { return frame_; }
-    eng::Sprite* knobTrack() const { return track_; }
     const LevelButtons& thumbnails() const { return buttons_; }
     bool levelChosen() const { return levelChosen_; }
 
@@ -52,7 +51,6 @@ private:
 
     eng::Sprite* background_ = nullptr;
     eng::Sprite* frame_ = nullptr;
-    eng::Sprite* track_ = nullptr;
     eng::Sprite* knob_ = nullptr;
     eng::ScrollList* list_ = nullptr;
     LevelButtons buttons_;

@@ -10,7 +10,9 @@
 #include "shell/persistent_keys.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(LoadingScreen);
 
@@ -34,7 +36,6 @@ constexpr Vec2 kSponsorAt{104, 405};
 constexpr int kSponsorZ = 12;
 constexpr int kAdIconZ = 10;
 constexpr Vec2 kAdIconAt{384, 405};
-constexpr Vec2 kParked{100000, 100000};
 
 }  // namespace
 
@@ -129,7 +130,7 @@ void LoadingScreen::init() {
 
     auto icon = eng::Sprite::create("AD_icon.png");
     adIcon_ = icon.get();
-    adIcon_->setPosition(kParked);
+    adIcon_->setPosition(kHiddenPosition);
     adIcon_->setScale(1.f);
     addChild(adIcon_, kAdIconZ);
     adIcon_->runAction(eng::repeatForever(eng::sequence(eng::scaleTo(0.5, 1.f), eng::scaleTo(0.5, 1.02f))));
@@ -230,11 +231,11 @@ void LoadingScreen::OnButtonClick(eng::Widget* button, eng::WidgetTouch type) {
 
 bool LoadingScreen::touchBegan(const eng::Touch& touch) {
     const Vec2 p = convertToNodeSpace(touch.location);
-    if (sponsor_->getBoundingBox().containsPoint(p)) {
-        eng::Audio::get().play(kTapSound, false, MUSIC);
+    if (hits(sponsor_, p)) {
+        playOnce(kTapSound);
         AdSponsor::showVideoSponsorAds();
-    } else if (more_->getBoundingBox().containsPoint(p)) {
-        eng::Audio::get().play(kTapSound, false, MUSIC);
+    } else if (hits(more_, p)) {
+        playOnce(kTapSound);
         Kestro::showMoreApps();
         more_->runAction(eng::sequence(eng::scaleTo(0.1, 0.9f), eng::scaleTo(0.1, 1.f)));
     }

@@ -10,7 +10,9 @@
 #include "shell/globals.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(MainScreen);
 
@@ -21,26 +23,14 @@ namespace {
 constexpr const char* kSoundOn = "MSSoundOn.png";
 constexpr const char* kSoundOff = "MSSoundOff.png";
 
-void play(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
 // The entry sounds are skipped while the sound is off.
 eng::ActionPtr entrySound() {
     return eng::callFunc([] {
-        if (MUSIC == 1.0f) play("entry_sfx.mp3");
+        if (MUSIC == 1.0f) playOnce("entry_sfx.mp3");
     });
 }
 
 eng::ActionPtr rise() { return eng::easeBackOut(eng::moveBy(0.7, Vec2(0, 600))); }
-
-// An instant fade, so the change lands at its place in the sequence.
-eng::ActionPtr becomeReady() { return eng::fadeTo(0.0, MainScreen::kReady); }
-
-// Scale to 0.7, then spring back to 1.0.
-eng::ActionPtr pressPulse() {
-    return eng::sequence(eng::scaleTo(0.2, 0.7f), eng::easeElasticOut(eng::scaleTo(0.5, 1.0f), 0.3f));
-}
-
-bool hit(const eng::Node* n, Vec2 p) { return n != nullptr && n->getBoundingBox().containsPoint(p); }
 
 }  // namespace
 
@@ -77,11 +67,11 @@ void MainScreen::init() {
 
     title_ = Gen.GetSprite(this, 1.0f, "MSTitle.png", Vec2(384, float(ToolPosI5 + 1550)));
     title_->setAnchorPoint(Vec2(0.5f, 0.8f));
-    title_->runAction(
-        eng::sequence(eng::delay(0.5), eng::easeBounceOut(eng::moveBy(1.0, Vec2(0, -600))),
-                      eng::callFunc([] { play("TitleVoice1.mp3"); }), eng::delay(1.0), becomeReady(),
-                      eng::repeatForever(eng::sequence(eng::rotateBy(1.0, 5.f), eng::rotateBy(2.0, -10.f),
-                                                       eng::rotateBy(1.0, 5.f)))));
+    title_->runAction(eng::sequence(
+        eng::delay(0.5), eng::easeBounceOut(eng::moveBy(1.0, Vec2(0, -600))),
+        eng::callFunc([] { playOnce("TitleVoice1.mp3"); }), eng::delay(1.0), becomeReady(kTitleButtonStates),
+        eng::repeatForever(
+            eng::sequence(eng::rotateBy(1.0, 5.f), eng::rotateBy(2.0, -10.f), eng::rotateBy(1.0, 5.f)))));
 
     buildButtons();
 }
@@ -93,14 +83,16 @@ void MainScreen::buildButtons() {
     sound_ = Gen.GetSprite(this, 1.0f, MUSIC == 1.0f ? kSoundOn : kSoundOff, Vec2(620, -510 + low));
 
     play_->runAction(
-        eng::sequence(eng::delay(1.5), entrySound(), rise(), becomeReady(),
+        eng::sequence(eng::delay(1.5), entrySound(), rise(), becomeReady(kTitleButtonStates),
                       eng::repeatForever(eng::sequence(eng::easeElasticOut(eng::scaleTo(0.5, 0.9f), 0.3f),
                                                        eng::scaleTo(0.5, 1.0f)))));
     sound_->runAction(eng::sequence(
-        eng::delay(0.5), entrySound(), eng::spawn(rise(), eng::rotateBy(0.7, 360.f)), becomeReady(),
+        eng::delay(0.5), entrySound(), eng::spawn(rise(), eng::rotateBy(0.7, 360.f)),
+        becomeReady(kTitleButtonStates),
         eng::repeatForever(eng::sequence(eng::jumpBy(1.0, Vec2(0, 0), 35.f, 2), eng::delay(1.0)))));
     more_->runAction(eng::sequence(
-        eng::delay(1.0), entrySound(), eng::spawn(rise(), eng::rotateBy(0.7, 360.f)), becomeReady(),
+        eng::delay(1.0), entrySound(), eng::spawn(rise(), eng::rotateBy(0.7, 360.f)),
+        becomeReady(kTitleButtonStates),
         eng::repeatForever(eng::sequence(eng::rotateBy(0.5, 10.f), eng::rotateBy(0.5, -10.f)))));
 
     sponsor_ = Gen.GetSprite(this, 1.0f, "YoutubeButton.png", Vec2(1120, float(300 - ToolPosI5)), 12);
@@ -109,7 +101,7 @@ void MainScreen::buildButtons() {
         eng::sequence(eng::easeBackOut(eng::moveBy(0.7, Vec2(-500, 0))),
                       eng::repeatForever(eng::sequence(eng::scaleTo(0.5, 0.6f), eng::scaleTo(0.5, 0.5f)))));
 
-    adIcon_ = Gen.GetSprite(this, 1.0f, "AD_icon.png", Vec2(100000, 100000), 10);
+    adIcon_ = Gen.GetSprite(this, 1.0f, "AD_icon.png", kHiddenPosition, 10);
     adIcon_->runAction(eng::repeatForever(eng::sequence(eng::scaleTo(0.5, 1.0f), eng::scaleTo(0.5, 1.02f))));
     if (Kestro::isIconADLoaded()) {
         adIcon_->setPosition(-366, 188);
@@ -122,46 +114,47 @@ void MainScreen::buildButtons() {
 
 bool MainScreen::touchBegan(const eng::Touch& t) {
     const Vec2 p = convertToNodeSpace(t.location);
-    if (play_->getOpacity() == kBusy) return true;
+    if (play_->getOpacity() == kTitleButtonStates.busy) return true;
 
-    if (hit(sponsor_, p)) {
-        play("Tap Button.mp3");
+    if (hits(sponsor_, p)) {
+        playOnce("Tap Button.mp3");
         AdSponsor::showVideoSponsorAds();
         return true;
     }
-    if (hit(play_, p) && play_->getOpacity() == kReady) {
+    if (hits(play_, p) && isButtonReady(play_, kTitleButtonStates)) {
         Gen.PlayCompPar(play_, Gen.GetCenter(play_), false);
-        play_->setOpacity(kBusy);
+        claimButton(play_, kTitleButtonStates);
         play_->runAction(eng::sequence(pressPulse(), eng::callFunc([] {
                                            Kestro::hideIconAd();
                                            navigate(Route::CharacterChoiceFromTitle);
                                        })));
         return true;
     }
-    if (hit(sound_, p) && sound_->getOpacity() == kReady && play_->getOpacity() == kReady) {
-        play("Other button.mp3");
-        sound_->setOpacity(kBusy);
-        sound_->runAction(eng::sequence(pressPulse(), becomeReady()));
+    if (hits(sound_, p) && isButtonReady(play_, kTitleButtonStates) &&
+        isButtonReady(sound_, kTitleButtonStates)) {
+        playOnce("Other button.mp3");
+        claimButton(sound_, kTitleButtonStates);
+        sound_->runAction(eng::sequence(pressPulse(), becomeReady(kTitleButtonStates)));
         toggleSound();
         return true;
     }
-    if (hit(more_, p) && more_->getOpacity() == kReady) {
-        more_->setOpacity(kBusy);
-        more_->runAction(eng::sequence(pressPulse(), becomeReady()));
-        play("Tap Button.mp3");
+    if (hits(more_, p) && claimButton(more_, kTitleButtonStates)) {
+        more_->runAction(eng::sequence(pressPulse(), becomeReady(kTitleButtonStates)));
+        playOnce("Tap Button.mp3");
         Kestro::showMoreApps();
         return true;
     }
-    if (hit(title_, p) && title_->getOpacity() == kReady) {
-        play("Other button.mp3");
-        title_->setOpacity(kBusy);
-        play("TitleVoice2.mp3");
+    if (hits(title_, p) && isButtonReady(title_, kTitleButtonStates)) {
+        playOnce("Other button.mp3");
+        claimButton(title_, kTitleButtonStates);
+        playOnce("TitleVoice2.mp3");
         auto hop = [] {
             return eng::sequence(eng::spawn(eng::scaleTo(0.2, 1.1f), eng::jumpBy(0.2, Vec2(0, 20), 10.f, 1)),
                                  eng::easeSineOut(eng::spawn(eng::scaleTo(0.2, 1.0f),
                                                              eng::jumpBy(0.2, Vec2(0, -20), 10.f, 1))));
         };
-        title_->runAction(eng::sequence(eng::repeat(hop(), 2), eng::delay(1.0), eng::fadeTo(0.1, kReady)));
+        title_->runAction(eng::sequence(eng::repeat(hop(), 2), eng::delay(1.0),
+                                        eng::fadeTo(0.1, kTitleButtonStates.ready)));
         return true;
     }
     return true;

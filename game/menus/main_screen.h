@@ -13,9 +13,6 @@ public:
     static eng::Ref<MainScreen> create();
     const char* className() const override { return "MainScreen"; }
 
-    static constexpr uint8_t kReady = 254;
-    static constexpr uint8_t kBusy = 253;
-
     // Read-only views for tests.
     eng::Sprite* title() const { return title_; }
     eng::Sprite* playButton() const { return play_; }

@@ -10,7 +10,9 @@
 #include "shell/persistent_keys.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(PopupLevelScreen);
 
@@ -33,12 +35,8 @@ constexpr double kKnobTravelPerPercent = 2.8;
 constexpr float kKnobLow = 339.f, kKnobLowRest = 340.f;
 constexpr float kKnobHigh = 647.f, kKnobHighRest = 646.f;
 
-constexpr uint8_t kReady = 255;
-constexpr uint8_t kMoreBusy = 253;
-
-void play(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
-bool hit(const eng::Node* n, Vec2 p) { return n != nullptr && n->getBoundingBox().containsPoint(p); }
+// The more-games button is busy one step lower than the other buttons, for its 0.7 s press.
+constexpr ButtonStates kMoreStates{kButtonStates.ready, 253};
 
 }  // namespace
 
@@ -127,7 +125,7 @@ void PopupLevelScreen::init() {
         eng::scaleTo(0.5, 0.6f), eng::repeatForever(eng::sequence(
                                      eng::scaleTo(0.3, 0.7f), eng::scaleTo(0.3, 0.6f), eng::delay(2.0)))));
 
-    adIcon_ = Gen.GetSprite(this, 1.0f, "AD_icon.png", GeneratorClass2::kHidden, 10);
+    adIcon_ = Gen.GetSprite(this, 1.0f, "AD_icon.png", kHiddenPosition, 10);
     adIcon_->runAction(eng::repeatForever(eng::sequence(eng::scaleTo(0.5, 1.0f), eng::scaleTo(0.5, 1.02f))));
     if (Kestro::isIconADLoaded()) {
         adIcon_->setPosition(Vec2(640, 50));
@@ -164,7 +162,7 @@ void PopupLevelScreen::OnButtonClick(eng::Widget* button, eng::WidgetTouch type)
     eng::Sprite* icon = adIcon_;
     background_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([icon, n] {
                                              Kestro::hideIconAd();
-                                             icon->setPosition(GeneratorClass2::kHidden);
+                                             icon->setPosition(kHiddenPosition);
                                              Kestro::showInterstitialAds();
                                              Kestro::showBannerAdsTop();
                                              openLevel(n, 0.f);
@@ -176,23 +174,20 @@ void PopupLevelScreen::CloseButton_OnButtonClick(eng::Widget*, eng::WidgetTouch 
     closeTheWaysOut();
     eng::Audio::get().resumeAll();
     Kestro::hideIconAd();
-    adIcon_->setPosition(GeneratorClass2::kHidden);
+    adIcon_->setPosition(kHiddenPosition);
     Kestro::showBannerAdsTop();
     navigate(Route::ActivityFromPopupClose);
 }
 
 bool PopupLevelScreen::touchBegan(const eng::Touch& t) {
     const Vec2 p = convertToNodeSpace(t.location);
-    if (hit(more_, p) && more_->getOpacity() == kReady) {
-        more_->setOpacity(kMoreBusy);
-        more_->runAction(eng::sequence(eng::scaleTo(0.2, 0.7f),
-                                       eng::easeElasticOut(eng::scaleTo(0.5, 1.0f), 0.3f),
-                                       eng::fadeTo(0.0, kReady)));
-        play("Tap Button.mp3");
+    if (hits(more_, p) && claimButton(more_, kMoreStates)) {
+        more_->runAction(eng::sequence(pressPulse(), becomeReady(kMoreStates)));
+        playOnce("Tap Button.mp3");
         Kestro::showMoreApps();
     }
-    if (hit(sponsor_, p)) {
-        play("Tap Button.mp3");
+    if (hits(sponsor_, p)) {
+        playOnce("Tap Button.mp3");
         AdSponsor::showVideoSponsorAds();
     }
     return true;

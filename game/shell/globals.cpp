@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "eng/log.h"
 #include "shell/levels.h"
 
 float MUSIC = 1.0f;
@@ -32,4 +33,11 @@ void resetGlobalsForTests() {
     ToolPosI5 = 0;
     std::fill(std::begin(LevelValue), std::end(LevelValue), 0);
     RateUsManage = false;
+}
+
+int chosenCharacter(const char* screen) {
+    if (RSCENENO >= 1 && RSCENENO <= kCharacterCount) return RSCENENO;
+    eng::logf(eng::LogPriority::Warn, "florimbo", "%s: character %d unknown, showing character 1", screen,
+              RSCENENO);
+    return 1;
 }

@@ -24,6 +24,11 @@ extern std::atomic<KestroRewardListener*>
     kestroRewardListener;    // defined with the ad bridge; read by SDK threads
 extern GeneratorClass2 Gen;  // defined with the toolkit
 
+inline constexpr int kCharacterCount = 3;  // RSCENENO runs 1..kCharacterCount
+
+// RSCENENO when it names a character; otherwise character 1, with a log line naming `screen`.
+int chosenCharacter(const char* screen);
+
 // Landscape when WinSize is wider than high.
 inline bool isLandscape() { return WinSize.width > WinSize.height; }
 

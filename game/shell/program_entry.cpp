@@ -12,10 +12,11 @@ eng::Program* nativeMain(const StartOptions& opts) {
     eng::log(eng::LogPriority::Debug, "_main", "nativeMain: creating the application");
 
     if (opts.character != 0) {
-        if (opts.character >= 1 && opts.character <= 3) {
+        if (opts.character >= 1 && opts.character <= kCharacterCount) {
             RSCENENO = opts.character;
         } else {
-            eng::logf(eng::LogPriority::Warn, "florimbo", "character %d ignored (1 to 3)", opts.character);
+            eng::logf(eng::LogPriority::Warn, "florimbo", "character %d ignored (1 to %d)", opts.character,
+                      kCharacterCount);
         }
     }
     if (opts.level != 0) {

@@ -116,20 +116,6 @@ bool openAfterLoading(int levelNo) {
     return replaceScreen(screen, afterLoadingFade(levelNo));
 }
 
-bool isButtonReady(const eng::Node* button, uint8_t readyValue) {
-    return button != nullptr && button->getOpacity() == readyValue;
-}
-
-bool claimButton(eng::Node* button, uint8_t readyValue) {
-    if (!isButtonReady(button, readyValue) || readyValue == 0) return false;
-    button->setOpacity(static_cast<uint8_t>(readyValue - 1));
-    return true;
-}
-
-void setButtonReady(eng::Node* button, uint8_t readyValue) {
-    if (button != nullptr) button->setOpacity(readyValue);
-}
-
 bool isBackKey(int keyCode) { return keyCode == eng::keys::kBack; }
 
 bool isActivityScreen(std::string_view screenClass) { return levelOfScreen(screenClass) != 0; }

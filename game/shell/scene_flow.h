@@ -1,13 +1,10 @@
 // Every scene change of the game: the generic replace/push/pop helpers, the named routes between
-// screens with their transitions, the level and loading tables, the button guard and the Back-key
-// map. Screens are reached by class name through the screen registry, so a screen that does not
-// exist logs one line and leaves the stack as it is.
+// screens with their transitions, the level and loading tables and the Back-key map. Screens are
+// reached by class name through the screen registry, so a screen that does not exist logs one line
+// and leaves the stack as it is.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
-
-#include "eng/node.h"
 
 // A negative fade means no transition; 0 still goes through a fade that ends at once.
 inline constexpr float kNoTransition = -1.f;
@@ -63,14 +60,6 @@ bool openLevel(int levelNo, float fadeSeconds = 0.f);
 const char* afterLoadingScreenName(int levelNo);
 float afterLoadingFade(int levelNo);  // 0.5 for kAfterLastLevel, else 0
 bool openAfterLoading(int levelNo);
-
-// ---- button guard: ready and busy live in the opacity ----
-inline constexpr uint8_t kButtonReady = 255;       // activities, Ad_Popup, CharacterSelection
-inline constexpr uint8_t kTitleButtonReady = 254;  // MainScreen
-bool isButtonReady(const eng::Node* button, uint8_t readyValue = kButtonReady);
-// A ready button turns busy (ready value - 1) and the press may act: true. Otherwise false.
-bool claimButton(eng::Node* button, uint8_t readyValue = kButtonReady);
-void setButtonReady(eng::Node* button, uint8_t readyValue = kButtonReady);
 
 // ---- the Back key (code 6, acted on when released) ----
 bool isBackKey(int keyCode);

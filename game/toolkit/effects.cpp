@@ -7,6 +7,7 @@
 #include "eng/random.h"
 #include "shell/globals.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ void slide(eng::Node* node, eng::Vec2 to, float duration, float delay, bool soun
     eng::ActionPtr body;
     if (sound) {
         std::string file = soundFile;
-        body = eng::spawn(eng::callFunc([file] { eng::Audio::get().play(file, false, MUSIC); }),
-                          std::move(move));
+        body = eng::spawn(eng::callFunc([file] { playOnce(file); }), std::move(move));
     } else {
         body = std::move(move);
     }
@@ -64,10 +64,10 @@ void GeneratorClass2::PlayCompPar(eng::Node* parent, eng::Vec2 pos, bool voice) 
     parent->addChild(burst.get(), 50);
 
     const int m = random.intIn(1, 12);
-    eng::Audio::get().play(numbered("EventCompleteSFX%d.mp3", m), false, MUSIC);
+    playOnce(numbered("EventCompleteSFX%d.mp3", m));
     if (voice) {
         const int v = random.intIn(1, 15);
-        eng::Audio::get().play(numbered("vac_snd_%d.mp3", v), false, MUSIC);
+        playOnce(numbered("vac_snd_%d.mp3", v));
     }
 }
 

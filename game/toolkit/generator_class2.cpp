@@ -50,7 +50,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
     if (parent == nullptr) return nullptr;
     eng::Sprite* s = attach(parent, eng::Sprite::create(file));
     s->setScale(scale);
-    s->setPosition(kHidden);
+    s->setPosition(kHiddenPosition);
     return s;
 }
 
@@ -67,7 +67,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, std::string_view file) {
     if (parent == nullptr) return nullptr;
     eng::Sprite* s = attach(parent, eng::Sprite::create(file));
-    s->setPosition(kHidden);
+    s->setPosition(kHiddenPosition);
     return s;
 }
 

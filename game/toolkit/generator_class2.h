@@ -12,10 +12,11 @@
 #include "eng/skeleton.h"
 #include "eng/sprite.h"
 
+// Where a node waits while it is not shown or not placed yet: far outside every screen.
+inline constexpr eng::Vec2 kHiddenPosition{100000.f, 100000.f};
+
 class GeneratorClass2 : public eng::Layer {
 public:
-    // The hidden position: far outside every screen.
-    static constexpr eng::Vec2 kHidden{100000.f, 100000.f};
     static constexpr int kHintTag = 101;
     static constexpr int kHintZ = 100;
     static constexpr int kParticleTag = 369;

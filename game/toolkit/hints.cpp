@@ -16,7 +16,7 @@ eng::Sprite* makeHint(eng::Node* parent, const char* image, eng::Vec2 anchor, bo
     if (!keepImageAnchor) hint->setAnchorPoint(anchor);
     parent->addChild(hint.get(), GeneratorClass2::kHintZ, tag);
     hint->setScale(1.0f);
-    hint->setPosition(GeneratorClass2::kHidden);
+    hint->setPosition(kHiddenPosition);
     return hint.get();
 }
 

@@ -18,6 +18,7 @@
 #include "shell/screen_registry.h"
 #include "support/board_jumper.h"
 #include "support/game_fixture.h"
+#include "toolkit/generator_class2.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ TEST_P(BoardJumpWinTest, EveryJumpLandsAndThe34thBoardWins) {
             ++high;
     EXPECT_EQ(high, 2);
     driver->seconds(4.0 - 3 * kFrame);
-    EXPECT_EQ(game->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(game->nextButton()->getPosition(), kHiddenPosition);
     driver->seconds(4 * kFrame);
     EXPECT_EQ(game->nextButton()->getPosition(), eng::Vec2(700.f, game->levelButton()->getPositionY()));
     EXPECT_EQ(game->nextButton()->getOpacity(), 255);

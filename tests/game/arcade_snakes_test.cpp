@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "toolkit/generator_class2.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_P(SnakesEndingTest, RoundEndsInTheResultPopup) {
         EXPECT_FLOAT_EQ(s->getScale(), 1.f);
     EXPECT_EQ(game->turns(), 1);
     // The header Next never shows in this game.
-    EXPECT_EQ(game->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(game->nextButton()->getPosition(), kHiddenPosition);
 }
 
 INSTANTIATE_TEST_SUITE_P(Round, SnakesEndingTest,

@@ -12,6 +12,8 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "toolkit/buttons.h"
+#include "toolkit/generator_class2.h"
 
 namespace {
 
@@ -205,7 +207,7 @@ TEST_P(VinesFinishTest, GameWonByReadingTheGapsEndsBesideTheFriend) {
     // Next comes 4 s after the finish and leads on.
     eng::Sprite* next = game->nextButton();
     driver->seconds(3.9);
-    EXPECT_EQ(next->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(next->getPosition(), kHiddenPosition);
     driver->seconds(0.2);
     EXPECT_EQ(next->getPosition(), eng::Vec2(700.f, float(ToolPosI5) + 960.f));
     EXPECT_EQ(next->getOpacity(), 255);
@@ -278,7 +280,7 @@ TEST_P(VinesFallTest, JumpOntoAMissingVineFallsAndOpensTheFailedPopup) {
         EXPECT_TRUE(near(part->getPosition(), hangAt + eng::Vec2(0.f, -550.f), 10.f));
         EXPECT_NEAR(part->getRotation(), c.turn, 0.01);
     }
-    EXPECT_EQ(game->board()->getOpacity(), ActivityFrame::kBusy);  // still growing
+    EXPECT_EQ(game->board()->getOpacity(), kButtonStates.busy);  // still growing
     driver->seconds(0.5);
     EXPECT_EQ(game->board()->getOpacity(), 255);
     EXPECT_EQ(game->backdrop()->getOpacity(), 255);

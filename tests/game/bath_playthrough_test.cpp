@@ -168,7 +168,7 @@ TEST_F(BathTest, OpensInTheFirstRoomWithTheDoorsOpeningAndLocksForTwoSeconds) {
     EXPECT_TRUE(bath->contentLocked());
     EXPECT_TRUE(bath->panelTool(1)->isVisible());
     for (int t = 2; t <= View1::kTools; ++t) EXPECT_FALSE(bath->panelTool(t)->isVisible()) << t;
-    EXPECT_EQ(bath->panel()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(bath->panel()->getPosition(), kHiddenPosition);
     EXPECT_FALSE(bath->standingCharacter()->isVisible());
     EXPECT_FALSE(bath->backWater()->isVisible());
     EXPECT_TRUE(bath->dirt()->isVisible());
@@ -277,7 +277,7 @@ TEST_F(BathTest, DroppedSoapReturnsAndKeepsItsProgress) {
     EXPECT_TRUE(near(soap->getPosition(), (b->getPosition() + home) * 0.5f, 30.f));
     driver->seconds(0.2);
     ASSERT_TRUE(waitUnlocked(0.2));
-    EXPECT_EQ(soap->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(soap->getPosition(), kHiddenPosition);
     EXPECT_TRUE(bath->panelTool(1)->isVisible());
     EXPECT_FALSE(bath->returning());
     EXPECT_EQ(b->getOpacity(), opacity);
@@ -555,7 +555,7 @@ TEST_P(BathPlaythroughTest, WholeBathToTheCelebrationAndTheNextButton) {
     ASSERT_NE(petals, systems.end());
     EXPECT_TRUE((*petals)->isActive());
     EXPECT_EQ(bath->panelTool(10)->getImageFile(), "V1PTool10_1.png");
-    EXPECT_EQ(bath->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(bath->nextButton()->getPosition(), kHiddenPosition);
     driver->seconds(4.05);
     EXPECT_EQ(bath->nextButton()->getPosition(), eng::Vec2(700, float(ToolPosI5) + 960));
     EXPECT_EQ(bath->nextButton()->getOpacity(), 255);
@@ -627,7 +627,7 @@ TEST_F(BathTest, SliceDroppedElsewhereGoesBackToThePlate) {
     EXPECT_TRUE(bath->contentLocked());
     ASSERT_TRUE(waitUnlocked(0.1));
     EXPECT_TRUE(bath->plateSlice(1)->isVisible());
-    EXPECT_EQ(bath->heldObject(16)->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(bath->heldObject(16)->getPosition(), kHiddenPosition);
 
     // The second slice (from the right of the plate) cannot go on the slot already filled.
     placeSlice(0);

@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
 
 namespace {
@@ -22,11 +23,7 @@ namespace {
 class FrameProbeActivity : public ActivityFrame {
 public:
     static inline ActivityFrameOptions nextOptions;
-    static eng::Ref<eng::Scene> createScene() {
-        eng::Ref<FrameProbeActivity> layer(new FrameProbeActivity(nextOptions));
-        layer->setUpActivity();
-        return eng::wrapInScene(layer.get());
-    }
+    static eng::Ref<eng::Scene> createScene() { return sceneOf(new FrameProbeActivity(nextOptions)); }
     const char* className() const override { return "FrameProbeActivity"; }
 
     int contentBegan = 0;
@@ -94,7 +91,7 @@ TEST_F(FrameTest, SetUpBuildsTheHeaderInOrderAndTakesTheBannerRoom) {
     };
     const Expect header[] = {{a->levelButton(), "UI_Level.png", {60, tool + 960}},
                              {a->moreButton(), "UI_MoreGames.png", {170, tool + 960}},
-                             {a->nextButton(), "UI_Next.png", ActivityFrame::kParked},
+                             {a->nextButton(), "UI_Next.png", kHiddenPosition},
                              {a->gameButton(), "UI_GameBtn.png", {60, btn + 850}}};
     for (const Expect& e : header) {
         ASSERT_NE(e.s, nullptr) << e.file;
@@ -108,7 +105,7 @@ TEST_F(FrameTest, SetUpBuildsTheHeaderInOrderAndTakesTheBannerRoom) {
     EXPECT_FLOAT_EQ(a->closeNormalLarge()->getScale(), 3.f);
     for (eng::Sprite* c : {a->closeNormalSmall(), a->closeNormalLarge()}) {
         EXPECT_EQ(c->getLocalZOrder(), -200);
-        EXPECT_EQ(c->getPosition(), ActivityFrame::kParked);
+        EXPECT_EQ(c->getPosition(), kHiddenPosition);
     }
     // Creation order: background, the two probes, Level, More, Next, Game (ties in z keep it).
     const auto& kids = a->getChildren();
@@ -163,7 +160,7 @@ TEST_P(FrameBusyTest, BusyHeaderButtonSwallowsEveryTouch) {
     FrameProbeActivity* a = start();
     ASSERT_NE(a, nullptr);
     eng::Sprite* busy[] = {a->levelButton(), a->gameButton(), a->nextButton()};
-    busy[GetParam()]->setOpacity(ActivityFrame::kBusy);
+    busy[GetParam()]->setOpacity(kButtonStates.busy);
     clearTrace();
 
     driver->tap(onScreen(a->moreButton()));
@@ -172,7 +169,7 @@ TEST_P(FrameBusyTest, BusyHeaderButtonSwallowsEveryTouch) {
     EXPECT_TRUE(soundsPlayed().empty());
     EXPECT_EQ(a->contentBegan, 0);
 
-    busy[GetParam()]->setOpacity(ActivityFrame::kReady);
+    busy[GetParam()]->setOpacity(kButtonStates.ready);
     driver->tap(onScreen(a->moreButton()));
     EXPECT_EQ(desktopHostState().moreAppsShown, 1);
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"Other button.mp3"});
@@ -233,21 +230,21 @@ TEST_F(FrameTest, GameAndLevelTurnBusyAndReadyAgainAfterTheirPopup) {
         SCOPED_TRACE(c.popup);
         clearTrace();
         driver->press(onScreen(c.button));
-        EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kBusy);
+        EXPECT_EQ(c.button->getOpacity(), kButtonStates.busy);
         EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"Other button.mp3"});
         driver->release(onScreen(c.button));
         if (hasScreen(c.popup)) {
             EXPECT_EQ(count(sceneChanges(), std::string("push ") + c.popup), 1);
             driver->seconds(1.0);  // paused underneath: still busy
-            EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kBusy);
+            EXPECT_EQ(c.button->getOpacity(), kButtonStates.busy);
             eng::Director::get().popScene();
             driver->frames(1);
         }
         EXPECT_EQ(a->contentBegan, 0);
         driver->seconds(c.readyAfter - 0.1);
-        EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kBusy);
+        EXPECT_EQ(c.button->getOpacity(), kButtonStates.busy);
         driver->seconds(0.2);
-        EXPECT_EQ(c.button->getOpacity(), ActivityFrame::kReady);
+        EXPECT_EQ(c.button->getOpacity(), kButtonStates.ready);
     }
 }
 
@@ -360,7 +357,7 @@ TEST_F(FrameTest, NextIsRevealedBeatingAndAddsOneLevelTowardsTheLoadingScreen) {
     EXPECT_EQ(hookCalls, 1);
     EXPECT_EQ(levelSeenByHook, 9);
     EXPECT_EQ(LEVEL_NO, 10);
-    EXPECT_EQ(next->getOpacity(), ActivityFrame::kBusy);
+    EXPECT_EQ(next->getOpacity(), kButtonStates.busy);
     EXPECT_EQ(count(soundsPlayed(), "Other button.mp3"), 1);
     if (hasScreen("LoadingScreen")) {
         const auto scenes = events("scene");
@@ -479,9 +476,9 @@ TEST_F(FrameTest, HiddenHeaderNextNeverShowsAndMoreCanBeHidden) {
     o.hideHeaderNext = true;
     FrameProbeActivity* a = start(o);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->moreButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(a->moreButton()->getPosition(), kHiddenPosition);
     a->revealNext();
-    EXPECT_EQ(a->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(a->nextButton()->getPosition(), kHiddenPosition);
     const int level = LEVEL_NO;
     driver->tap({700, 100 + 0.8f * (float(ToolPosI5) + 960)});
     EXPECT_EQ(LEVEL_NO, level);
@@ -493,14 +490,14 @@ TEST_F(FrameTest, ParkedButtonsCannotBePressedWhereTheyWait) {
     IS_MORE = false;
     FrameProbeActivity* a = start();
     ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->nextButton()->getPosition(), ActivityFrame::kParked);
-    ASSERT_EQ(a->moreButton()->getPosition(), ActivityFrame::kParked);
+    ASSERT_EQ(a->nextButton()->getPosition(), kHiddenPosition);
+    ASSERT_EQ(a->moreButton()->getPosition(), kHiddenPosition);
     const int level = LEVEL_NO;
     clearTrace();
     driver->tap(onScreen(a->nextButton()));
     driver->tap(onScreen(a->moreButton()));
     EXPECT_EQ(LEVEL_NO, level);
-    EXPECT_EQ(a->nextButton()->getOpacity(), ActivityFrame::kReady);
+    EXPECT_EQ(a->nextButton()->getOpacity(), kButtonStates.ready);
     EXPECT_TRUE(soundsPlayed().empty());
     EXPECT_TRUE(hostMethods().empty());
     EXPECT_EQ(a->contentBegan, 2);

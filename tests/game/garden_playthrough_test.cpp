@@ -99,7 +99,7 @@ TEST_F(GardenTest, OpensWithTheGuestsAwayAndTheHintOnTheFlutePlayer) {
     EXPECT_FLOAT_EQ(garden->peacock()->getScaleY(), 1.2f);
     EXPECT_EQ(garden->peacock()->getLocalZOrder(), 2);
     for (int i = 1; i <= View5::kPanelButtons; ++i)
-        EXPECT_EQ(garden->panelButton(i)->getPosition(), ActivityFrame::kParked) << i;
+        EXPECT_EQ(garden->panelButton(i)->getPosition(), kHiddenPosition) << i;
     EXPECT_TRUE(garden->contentLocked());
     EXPECT_EQ(garden->getChildByTag(GeneratorClass2::kHintTag), nullptr);
 
@@ -226,7 +226,7 @@ TEST_P(GardenOrderTest, EveryGuestArrivesAndTheLastButtonCompletes) {
     EXPECT_EQ(count("Level Complete particle.mp3"), 1);
     EXPECT_EQ(count("exit_sfx.mp3"), 4);
     ASSERT_TRUE(
-        driver->runUntil([&] { return garden->nextButton()->getPosition() != ActivityFrame::kParked; }, 5.0));
+        driver->runUntil([&] { return garden->nextButton()->getPosition() != kHiddenPosition; }, 5.0));
     EXPECT_NEAR(driver->time() - lastPress, 4.0, 2 * kFrame);
 
     // Give the slowest guest its ten seconds.
@@ -424,7 +424,7 @@ TEST_F(GardenTest, NextStopsTheTuneFirst) {
     playFlute();
     for (int i = 1; i <= View5::kPanelButtons; ++i) press(i);
     ASSERT_TRUE(
-        driver->runUntil([&] { return garden->nextButton()->getPosition() != ActivityFrame::kParked; }, 5.0));
+        driver->runUntil([&] { return garden->nextButton()->getPosition() != kHiddenPosition; }, 5.0));
     driver->frames(2);
     const int tune = garden->fluteTuneId();
     ASSERT_TRUE(eng::Audio::get().isPlaying(tune));

@@ -225,7 +225,7 @@ TEST_F(CharacterSelectionTest, BackPushesTheTitleAndPlayingAgainReplacesOnlyTheT
     driver->keyBack();
     driver->frames(1);
     EXPECT_EQ(firstHostCalls(2), (std::vector<std::string>{"rectangleBannerHide", "showIconAd"}));
-    EXPECT_EQ(first->adIcon()->getPosition(), GeneratorClass2::kHidden);
+    EXPECT_EQ(first->adIcon()->getPosition(), kHiddenPosition);
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"push MainScreen"});
     EXPECT_FALSE(events("scene")[0].contains("fade"));
     ASSERT_EQ(eng::Director::get().getSceneCount(), 2u);
@@ -273,7 +273,7 @@ TEST_F(CharacterSelectionTest, IconAdSlidesInWhenLoadedElseIsHidden) {
         EXPECT_EQ(desktopHostState().rectangleBannerPosition, 1);
         eng::Sprite* icon = screen()->adIcon();
         if (!loaded) {
-            EXPECT_EQ(icon->getPosition(), GeneratorClass2::kHidden);
+            EXPECT_EQ(icon->getPosition(), kHiddenPosition);
             EXPECT_EQ(hostMethods(),
                       (std::vector<std::string>{"showRectangleBanner", "isIconLoaded", "showIconAd"}));
             EXPECT_FALSE(desktopHostState().iconShown);

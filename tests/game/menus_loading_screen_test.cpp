@@ -21,6 +21,7 @@
 #include "shell/persistent_keys.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "toolkit/generator_class2.h"
 
 namespace {
 
@@ -441,7 +442,7 @@ TEST_F(LoadingScreenTest, BathFinishedByTouchesLeadsThroughThisScreenToTheMakeUp
     auto* bath = dynamic_cast<ActivityFrame*>(driver->scene()->getChildren().front().get());
     ASSERT_NE(bath, nullptr);
     eng::Sprite* next = bath->nextButton();
-    ASSERT_NE(next->getPosition(), ActivityFrame::kParked) << "the bath did not reach its end";
+    ASSERT_NE(next->getPosition(), kHiddenPosition) << "the bath did not reach its end";
     const eng::Rect box = next->getBoundingBox();
     clearTrace();
     driver->tap(bath->convertToWorldSpace({box.midX(), box.midY()}));

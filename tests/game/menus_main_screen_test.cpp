@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST_F(MainScreenTest, ButtonsTurnReadyWhenTheirEntryEnds) {
         driver->runUntil([&] { return driver->time() - t0 >= c.readyAt - 2.0 / 60.0; }, 5);
         EXPECT_EQ(b->getOpacity(), 255);
         driver->frames(4);
-        EXPECT_EQ(b->getOpacity(), MainScreen::kReady);
+        EXPECT_EQ(b->getOpacity(), kTitleButtonStates.ready);
     }
 }
 
@@ -65,7 +66,7 @@ TEST_F(MainScreenTest, TappingPlayBeforeItHasRisenDoesNothing) {
     clearTrace();
     tapOn(screen()->playButton());
     driver->seconds(1.5);
-    EXPECT_NE(screen()->playButton()->getOpacity(), MainScreen::kBusy);
+    EXPECT_NE(screen()->playButton()->getOpacity(), kTitleButtonStates.busy);
     EXPECT_TRUE(soundsPlayed().empty());
     EXPECT_TRUE(hostMethods().empty());
 }
@@ -81,7 +82,7 @@ TEST_F(MainScreenTest, PlayGoesBusyAndAsksForTheCharacterChoice) {
     driver->seconds(2.5);
     clearTrace();
     tapOn(screen()->playButton());
-    EXPECT_EQ(screen()->playButton()->getOpacity(), MainScreen::kBusy);
+    EXPECT_EQ(screen()->playButton()->getOpacity(), kTitleButtonStates.busy);
     // A burst without the voice: exactly one sound.
     EXPECT_EQ(soundsPlayed().size(), 1u);
     // Every further touch is ignored while play is busy.
@@ -117,10 +118,10 @@ TEST_F(MainScreenTest, SoundSwitchOffStopsEverythingOnRestartsTheMusic) {
         EXPECT_EQ(sounds[0]["volume"], 1.0);
     }
     EXPECT_EQ(eng::Audio::get().playingCount(), 0);
-    EXPECT_EQ(screen()->soundButton()->getOpacity(), MainScreen::kBusy);
+    EXPECT_EQ(screen()->soundButton()->getOpacity(), kTitleButtonStates.busy);
 
     driver->seconds(0.8);
-    EXPECT_EQ(screen()->soundButton()->getOpacity(), MainScreen::kReady);
+    EXPECT_EQ(screen()->soundButton()->getOpacity(), kTitleButtonStates.ready);
     clearTrace();
     tapOn(screen()->soundButton());
     EXPECT_EQ(MUSIC, 1.0f);
@@ -197,7 +198,7 @@ TEST_F(MainScreenTest, EntrySoundFollowsTheSwitchAtTheStartOfEachMove) {
 TEST_F(MainScreenTest, TitleSwaysFromTheMomentItIsReady) {
     start();
     eng::Sprite* title = screen()->title();
-    ASSERT_TRUE(driver->runUntil([&] { return title->getOpacity() == MainScreen::kReady; }, 5));
+    ASSERT_TRUE(driver->runUntil([&] { return title->getOpacity() == kTitleButtonStates.ready; }, 5));
     const double ready = driver->time();
     EXPECT_NEAR(title->getRotation(), 0.f, 5.f / 60.f + 1e-3);
     const struct {
@@ -226,7 +227,7 @@ TEST_F(MainScreenTest, PlayPressBurstsPulsesThenHidesTheIconAndFades) {
     const size_t childrenBefore = playBtn->getChildrenCount();
     tapOn(playBtn);
     const double pressed = driver->time();
-    EXPECT_EQ(playBtn->getOpacity(), MainScreen::kBusy);
+    EXPECT_EQ(playBtn->getOpacity(), kTitleButtonStates.busy);
     ASSERT_EQ(playBtn->getChildrenCount(), childrenBefore + 1);
     eng::ParticleSystem* burst = nullptr;
     for (const auto& child : playBtn->getChildren()) {
@@ -290,13 +291,13 @@ TEST_F(MainScreenTest, MoreAndSponsorButtonsCallTheHost) {
     driver->seconds(2.5);
     clearTrace();
     tapOn(screen()->moreButton());
-    EXPECT_EQ(screen()->moreButton()->getOpacity(), MainScreen::kBusy);
+    EXPECT_EQ(screen()->moreButton()->getOpacity(), kTitleButtonStates.busy);
     EXPECT_EQ(count(hostMethods(), "moreApps"), 1);
     EXPECT_EQ(count(soundsPlayed(), "Tap Button.mp3"), 1);
     tapOn(screen()->moreButton());  // busy: nothing
     EXPECT_EQ(count(hostMethods(), "moreApps"), 1);
     driver->seconds(0.8);
-    EXPECT_EQ(screen()->moreButton()->getOpacity(), MainScreen::kReady);
+    EXPECT_EQ(screen()->moreButton()->getOpacity(), kTitleButtonStates.ready);
 
     tapOn(screen()->sponsorButton());
     EXPECT_EQ(count(hostMethods(), "showVideoSponsorAdsMethod"), 1);
@@ -307,16 +308,16 @@ TEST_F(MainScreenTest, TitleTapSpeaksAndHopsThenIsReadyAgain) {
     driver->seconds(2.6);
     clearTrace();
     tapOn(screen()->title());
-    EXPECT_EQ(screen()->title()->getOpacity(), MainScreen::kBusy);
+    EXPECT_EQ(screen()->title()->getOpacity(), kTitleButtonStates.busy);
     const auto sounds = soundsPlayed();
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(sounds[0], "Other button.mp3");
     EXPECT_EQ(sounds[1], "TitleVoice2.mp3");
     // Two hops of 0.4 s, a pause of 1 s and a fade of 0.1 s.
     driver->seconds(1.7);
-    EXPECT_EQ(screen()->title()->getOpacity(), MainScreen::kBusy);
+    EXPECT_EQ(screen()->title()->getOpacity(), kTitleButtonStates.busy);
     driver->seconds(0.3);
-    EXPECT_EQ(screen()->title()->getOpacity(), MainScreen::kReady);
+    EXPECT_EQ(screen()->title()->getOpacity(), kTitleButtonStates.ready);
 }
 
 TEST_F(MainScreenTest, BackEndsTheApplication) {

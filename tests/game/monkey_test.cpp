@@ -30,6 +30,7 @@
 #include "shell/globals.h"
 #include "shell/scene_flow.h"
 #include "support/game_fixture.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
 
 namespace {
@@ -132,7 +133,7 @@ protected:
         if (View1* b = bath()) {
             for (eng::Node* n : {(eng::Node*)b->levelButton(), (eng::Node*)b->moreButton(),
                                  (eng::Node*)b->nextButton(), (eng::Node*)b->gameButton()})
-                if (n->getPosition() != ActivityFrame::kParked) pts.push_back(centreOf(n));
+                if (n->getPosition() != kHiddenPosition) pts.push_back(centreOf(n));
             if (!b->stepDone(0)) pts.push_back(centreOf(b->firstTub()));
             const int step = b->currentStep();
             if (step >= 1 && step < View1::kSteps)
@@ -201,8 +202,8 @@ protected:
         before.nextReady = false;
         before.done = {};
         if (View1* b = bath()) {
-            before.nextReady = b->nextButton()->getOpacity() == ActivityFrame::kReady &&
-                               b->nextButton()->getPosition() != ActivityFrame::kParked;
+            before.nextReady = b->nextButton()->getOpacity() == kButtonStates.ready &&
+                               b->nextButton()->getPosition() != kHiddenPosition;
             for (int s = 0; s < View1::kSteps; ++s) before.done[size_t(s)] = b->stepDone(s);
         }
         pressedThisAction = false;
@@ -264,7 +265,7 @@ protected:
         if (MainScreen* m = title()) {
             for (eng::Sprite* btn : {m->playButton(), m->moreButton(), m->soundButton(), m->title()}) {
                 const int o = btn->getOpacity();
-                EXPECT_TRUE(o >= MainScreen::kBusy && o <= 255)
+                EXPECT_TRUE(o >= kTitleButtonStates.busy && o <= 255)
                     << btn->getImageFile() << " opacity " << o << "\n"
                     << where();
             }
@@ -641,8 +642,8 @@ TEST_P(MonkeyJitter, BathStillCompletesOnceTheRealMovesGoOn) {
     // Next comes 4 s after the pour's celebration and adds exactly one level.
     ASSERT_TRUE(driver->runUntil(
         [&] {
-            return b->nextButton()->getPosition() != ActivityFrame::kParked &&
-                   b->nextButton()->getOpacity() == ActivityFrame::kReady;
+            return b->nextButton()->getPosition() != kHiddenPosition &&
+                   b->nextButton()->getOpacity() == kButtonStates.ready;
         },
         15.0))
         << where();

@@ -16,6 +16,7 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "toolkit/generator_class2.h"
 
 namespace {
 
@@ -420,11 +421,11 @@ TEST_F(PotsTest, NextOnAFailedStageMovesOnAndAfterStageFiveCompletes) {
     }
     // Next on the failed fifth stage: the celebration, and the Next button 4 s later.
     ASSERT_TRUE(driver->runUntil([&] { return count("Level Complete particle.mp3") == 1; }, 1.5));
-    EXPECT_EQ(game->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(game->nextButton()->getPosition(), kHiddenPosition);
     driver->seconds(4.0 - kFrame);
-    EXPECT_EQ(game->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(game->nextButton()->getPosition(), kHiddenPosition);
     driver->seconds(2 * kFrame);
-    EXPECT_NE(game->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_NE(game->nextButton()->getPosition(), kHiddenPosition);
     EXPECT_EQ(game->stage(), 5);
     // Over: taps do nothing any more.
     EXPECT_TRUE(game->contentLocked());
@@ -516,7 +517,7 @@ TEST_F(PotsTest, ThePlayThroughScriptLosesOnceAndWinsEveryStage) {
     EXPECT_EQ(stagesReached, 5);
     EXPECT_EQ(reachedStages, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(count("Level Complete particle.mp3"), 1);
-    EXPECT_NE(game->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_NE(game->nextButton()->getPosition(), kHiddenPosition);
     // The course never scrolls past its top.
     EXPECT_GE(lowestWorld, -2940.f);
 }

@@ -11,6 +11,8 @@
 #include "activities/arcade/block_puzzle.h"
 #include "eng/random.h"
 #include "support/game_fixture.h"
+#include "toolkit/buttons.h"
+#include "toolkit/generator_class2.h"
 
 namespace {
 
@@ -409,12 +411,12 @@ TEST_F(PuzzleTest, AllFiveBoardsSolvedByTapsReachTheCompletion) {
     ASSERT_TRUE(driver->runUntil([&] { return count("Level Complete particle.mp3") == 1; }, 20.0));
     EXPECT_EQ(puzzle->currentBoard(), 5);
     EXPECT_TRUE(puzzle->contentLocked());
-    EXPECT_EQ(puzzle->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(puzzle->nextButton()->getPosition(), kHiddenPosition);
     driver->seconds(4.0 - 2 * kFrame);
-    EXPECT_EQ(puzzle->nextButton()->getPosition(), ActivityFrame::kParked);
+    EXPECT_EQ(puzzle->nextButton()->getPosition(), kHiddenPosition);
     driver->seconds(3 * kFrame);
-    EXPECT_NE(puzzle->nextButton()->getPosition(), ActivityFrame::kParked);
-    EXPECT_EQ(puzzle->nextButton()->getOpacity(), ActivityFrame::kReady);
+    EXPECT_NE(puzzle->nextButton()->getPosition(), kHiddenPosition);
+    EXPECT_EQ(puzzle->nextButton()->getOpacity(), kButtonStates.ready);
 
     // The puzzle is over: blocks no longer answer.
     clearTrace();

@@ -17,11 +17,7 @@ namespace {
 class PopupProbeActivity : public ActivityFrame {
 public:
     static inline ResultPopup::Options nextOptions;
-    static eng::Ref<eng::Scene> createScene() {
-        eng::Ref<PopupProbeActivity> layer(new PopupProbeActivity());
-        layer->setUpActivity();
-        return eng::wrapInScene(layer.get());
-    }
+    static eng::Ref<eng::Scene> createScene() { return sceneOf(new PopupProbeActivity()); }
     const char* className() const override { return "PopupProbeActivity"; }
     ResultPopup popup;
 

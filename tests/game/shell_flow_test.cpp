@@ -232,31 +232,6 @@ TEST(ScreenRegistry, SwapAddsReplacesAndRemoves) {
     EXPECT_FALSE(makeScreen("RegistryProbe"));
 }
 
-TEST(ButtonGuard, ReadyThenBusyUntilMadeReadyAgain) {
-    struct Row {
-        uint8_t ready;
-        uint8_t busy;
-    };
-    for (const Row r : {Row{kButtonReady, 254}, Row{kTitleButtonReady, 253}}) {
-        eng::Ref<eng::Sprite> button = eng::Sprite::createEmpty();
-        button->setOpacity(r.ready);
-        EXPECT_TRUE(isButtonReady(button.get(), r.ready));
-        EXPECT_TRUE(claimButton(button.get(), r.ready));
-        EXPECT_EQ(button->getOpacity(), r.busy);
-        // A second press on the busy button does nothing.
-        EXPECT_FALSE(claimButton(button.get(), r.ready));
-        EXPECT_EQ(button->getOpacity(), r.busy);
-        setButtonReady(button.get(), r.ready);
-        EXPECT_TRUE(claimButton(button.get(), r.ready));
-    }
-    // The title buttons start at full opacity and are not ready until their entry ends.
-    eng::Ref<eng::Sprite> title = eng::Sprite::createEmpty();
-    EXPECT_FALSE(claimButton(title.get(), kTitleButtonReady));
-    EXPECT_EQ(title->getOpacity(), 255);
-    EXPECT_FALSE(claimButton(nullptr));
-    EXPECT_FALSE(isButtonReady(nullptr));
-}
-
 TEST(BackKey, MapOfTheScreens) {
     struct Row {
         const char* screen;

@@ -12,6 +12,7 @@
 #include "eng/texture.h"
 #include "shell/globals.h"
 #include "support/game_fixture.h"
+#include "toolkit/generator_class2.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_P(SwingOrderTest, CompletesOnTheTapThatBringsTheLastMissingPart) {
     // Next comes onto the header row 4 s after the completing tap.
     ASSERT_GE(completedAt, 0);
     ASSERT_TRUE(
-        driver->runUntil([&] { return swing->nextButton()->getPosition() != ActivityFrame::kParked; }, 12.0));
+        driver->runUntil([&] { return swing->nextButton()->getPosition() != kHiddenPosition; }, 12.0));
     EXPECT_GE(driver->time() - completedAt, 4.0 - kFrame);
     EXPECT_EQ(swing->nextButton()->getPosition(), eng::Vec2(700, float(ToolPosI5) + 960.f));
 }

@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View6);
 
@@ -83,8 +84,6 @@ constexpr double kRevealWait = 4.0;
 constexpr float kWalkerOffset = 30.f;
 constexpr float kWalkOffset = 15.f;
 
-void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
 std::string blockImage(int type) { return "V6Block" + std::to_string(type) + ".png"; }
 
 eng::ActionPtr growIn() {
@@ -112,11 +111,7 @@ const View6::Board& View6::board(int b) {
     return kBoardTables[b - 1];
 }
 
-eng::Ref<eng::Scene> View6::createScene() {
-    eng::Ref<View6> layer(new View6());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View6::createScene() { return sceneOf(new View6()); }
 
 int View6::currentBoard() const { return background()->getTag(); }
 
@@ -128,8 +123,8 @@ eng::Sprite* View6::createBackground() {
 void View6::buildContent() {
     veil_ = Gen.GetSprite(this, 1.0f, "BlackBg.png", background()->getPosition(), 0);
     for (int b = 1; b <= kBoards; ++b) buildBoard(b);
-    walker_ = Gen.GetSprite(this, 0.0f, "V6Char11.png", kParked, 0);
-    goal_ = Gen.GetSprite(this, 0.0f, "V6Char21.png", kParked, 0);
+    walker_ = Gen.GetSprite(this, 0.0f, "V6Char11.png", kHiddenPosition, 0);
+    goal_ = Gen.GetSprite(this, 0.0f, "V6Char21.png", kHiddenPosition, 0);
 
     locked_ = true;
     background()->setTag(1);
@@ -184,7 +179,7 @@ void View6::onActivityTouchBegan(const eng::Touch& touch) {
     if (b < 1 || b > kBoards) return;
     const eng::Vec2 p = convertToNodeSpace(touch.location);
     for (eng::Sprite* s : slots_[size_t(b - 1)]) {
-        if (!s->getBoundingBox().containsPoint(p)) continue;
+        if (!hits(s, p)) continue;
         locked_ = true;
         playOnce("Tap Button.mp3");
         switch (s->getOpacity()) {

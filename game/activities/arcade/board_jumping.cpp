@@ -15,6 +15,7 @@
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View9B2);
 
@@ -72,8 +73,6 @@ struct PopupPicture {
 };
 constexpr PopupPicture kLostPictures[] = {{"V7LCPot.png", {201.f, 220.f}}, {"V7LFText.png", {201.f, 320.f}}};
 
-void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
 b2Vec2 toWorld(eng::Vec2 points) {
     return {points.x / View9B2::kPointsPerMetre, points.y / View9B2::kPointsPerMetre};
 }
@@ -119,11 +118,7 @@ int gWorldsAlive = 0;
 
 }  // namespace
 
-eng::Ref<eng::Scene> View9B2::createScene() {
-    eng::Ref<View9B2> layer(new View9B2());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View9B2::createScene() { return sceneOf(new View9B2()); }
 
 namespace {
 

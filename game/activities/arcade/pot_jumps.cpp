@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View7);
 
@@ -75,8 +76,6 @@ constexpr const char* kLostLifeImage = "V7TopPotShd.png";
 constexpr const char* kBreakSound = "V7PotBreakSnd.mp3";
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 
-void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
 std::string stageText(int stage) {
     char text[32];
     std::snprintf(text, sizeof text, "Level : %i", stage);
@@ -95,11 +94,7 @@ float worldLowestY() { return kWorldTopY - float(ToolPosI5); }
 
 }  // namespace
 
-eng::Ref<eng::Scene> View7::createScene() {
-    eng::Ref<View7> layer(new View7());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View7::createScene() { return sceneOf(new View7()); }
 
 eng::Sprite* View7::createBackground() {
     // The course starts scrolled to its top, so the intro shows the goal first.

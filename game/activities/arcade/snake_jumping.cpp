@@ -12,6 +12,7 @@
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View10);
 
@@ -48,17 +49,9 @@ constexpr double kRiseSeconds = 1.0;
 constexpr double kSinkSeconds = 1.5;
 constexpr float kNextTurnDelay = 2.f;
 
-void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
-bool hits(const eng::Node* n, eng::Vec2 p) { return n->getBoundingBox().containsPoint(p); }
-
 }  // namespace
 
-eng::Ref<eng::Scene> View10::createScene() {
-    eng::Ref<View10> layer(new View10());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View10::createScene() { return sceneOf(new View10()); }
 
 View10::View10()
     : ActivityFrame([] {
@@ -98,7 +91,7 @@ void View10::buildContent() {
     ResultPopup::Options options;
     options.buttons = ResultPopup::kRaisedMore;
     options.buttonScale = 0.f;
-    options.boardOpacity = ActivityFrame::kBusy;
+    options.boardOpacity = kButtonStates.busy;
     popup_ = ResultPopup::build(this, options);
     failedText_ = popup_.addImage("V7LFText.png", kFailedTextPos, 0.f);
     instruction_ = popup_.addInstructionLabel(kInstructionText);
@@ -211,19 +204,19 @@ void View10::openResultPopup() {
 
 void View10::popupTouch(eng::Vec2 worldPoint) {
     // Next and Replay leave the activity; a second tap before the change must not count again.
-    if (popup()->getOpacity() != ActivityFrame::kReady || leaving_) return;
+    if (popup()->getOpacity() != kButtonStates.ready || leaving_) return;
     switch (const ResultPopup::Button b = popup_.hit(worldPoint)) {
         case ResultPopup::Button::Next:
             leaving_ = true;
             popup_.pressFeedback(b);
-            backdrop()->setOpacity(ActivityFrame::kBusy);
+            backdrop()->setOpacity(kButtonStates.busy);
             LEVEL_NO += 1;
             navigate(Route::LevelListFromLastActivity);
             break;
         case ResultPopup::Button::Replay:
             leaving_ = true;
             popup_.pressFeedback(b);
-            backdrop()->setOpacity(ActivityFrame::kBusy);
+            backdrop()->setOpacity(kButtonStates.busy);
             replayActivity("View10");
             break;
         case ResultPopup::Button::More:

@@ -12,6 +12,7 @@
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View8);
 
@@ -34,8 +35,6 @@ constexpr float kDropToFriend = -400.f;
 constexpr float kFallDepth = -550.f;
 constexpr double kIntroSeconds = 8.0;
 
-void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
 void runBlinking(eng::Node* lids) {
     lids->runAction(
         eng::repeatForever(eng::sequence(eng::hide(), eng::delay(1.0), eng::show(), eng::delay(0.2))));
@@ -47,15 +46,9 @@ void runWaving(eng::Node* who, const char* otherFrame, const char* ownFrame) {
         eng::repeatForever(eng::sequence(eng::frameAnimation({otherFrame, ownFrame}, 0.2), eng::delay(1.0))));
 }
 
-bool hits(const eng::Node* button, eng::Vec2 p) { return button->getBoundingBox().containsPoint(p); }
-
 }  // namespace
 
-eng::Ref<eng::Scene> View8::createScene() {
-    eng::Ref<View8> layer(new View8());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View8::createScene() { return sceneOf(new View8()); }
 
 View8::View8() : ActivityFrame(ActivityFrameOptions{}) {}
 
@@ -100,7 +93,7 @@ void View8::buildContent() {
     ResultPopup::Options options;
     options.buttons = ResultPopup::kRaisedMore;
     options.buttonScale = 0.f;
-    options.boardOpacity = ActivityFrame::kBusy;
+    options.boardOpacity = kButtonStates.busy;
     popup_ = ResultPopup::build(this, options);
     instruction_ = popup_.addInstructionLabel(kInstructionText);
     failedText_ = popup_.addImage("V7LFText.png", kFailedTextPos, 0.f);
@@ -146,7 +139,7 @@ void View8::onActivityTouchBegan(const eng::Touch& touch) {
         jump(Jump::Double);
         return;
     }
-    if (popupFlag_ && board()->getOpacity() == ActivityFrame::kReady) popupTouch(touch.location);
+    if (popupFlag_ && board()->getOpacity() == kButtonStates.ready) popupTouch(touch.location);
 }
 
 void View8::jump(Jump kind) {

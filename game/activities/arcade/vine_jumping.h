@@ -36,7 +36,6 @@ public:
     eng::Sprite* hangingHand() const { return hand_; }
     eng::Sprite* jumpingPose() const { return jumping_; }
     eng::Sprite* arrival() const { return arrival_; }
-    eng::Sprite* friendChar() const { return friend_; }
     eng::Sprite* singleJumpButton() const { return jump1_; }
     eng::Sprite* doubleJumpButton() const { return jump2_; }
     eng::Sprite* backdrop() const { return popup_.backdrop(); }

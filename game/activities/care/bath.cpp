@@ -11,12 +11,11 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View1);
 
 namespace {
-
-constexpr eng::Vec2 kParked = ActivityFrame::kParked;
 
 constexpr eng::Vec2 kBubblesCharacter2[] = {{352, 588}, {385, 612}, {418, 592}, {389, 525}, {333, 479},
                                             {449, 477}, {392, 443}, {366, 371}, {401, 370}, {383, 330}};
@@ -52,21 +51,9 @@ void showAfter(eng::Node* n, double seconds) {
 
 }  // namespace
 
-eng::Ref<eng::Scene> View1::createScene() {
-    eng::Ref<View1> layer(new View1());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View1::createScene() { return sceneOf(new View1()); }
 
-View1::View1() : ActivityFrame(ActivityFrameOptions{}) {
-    if (RSCENENO >= 1 && RSCENENO <= 3) {
-        character_ = RSCENENO;
-    } else {
-        eng::logf(eng::LogPriority::Warn, "florimbo", "bath: character %d unknown, showing character 1",
-                  RSCENENO);
-        character_ = 1;
-    }
-}
+View1::View1() : ActivityFrame(ActivityFrameOptions{}) { character_ = chosenCharacter("bath"); }
 
 eng::Vec2 View1::bodyPoint() const { return character_ == 2 ? eng::Vec2(385, 450) : eng::Vec2(385, 315); }
 
@@ -162,7 +149,7 @@ void View1::buildScene() {
     for (eng::Sprite* b : bubbles_) b->setOpacity(0);
 
     // The tool panel: one tool shows at a time.
-    panel_ = sprite(this, "V1Panel.png", kParked, 1);
+    panel_ = sprite(this, "V1Panel.png", kHiddenPosition, 1);
     for (int t = 1; t <= kTools; ++t) {
         eng::Sprite* tool = sprite(panel_, "V1PTool" + std::to_string(t) + ".png", {182, 90});
         tool->setAnchorPoint({0.5f, 0.f});
@@ -173,22 +160,22 @@ void View1::buildScene() {
     slices_[1] = sprite(tools_[7], "V1PTool8_1.png", {160, 65});
 
     // What follows the finger.
-    soap_ = sprite(this, "V1SoapU.png", kParked, kHeldZ);
-    shower_ = sprite(this, "V1ShowerU.png", kParked, kHeldZ);
+    soap_ = sprite(this, "V1SoapU.png", kHiddenPosition, kHeldZ);
+    shower_ = sprite(this, "V1ShowerU.png", kHiddenPosition, kHeldZ);
     shower_->setAnchorPoint({0.5f, 0.25f});
-    towel_ = sprite(this, "V1TowelU.png", kParked, kHeldZ);
-    slice_ = sprite(this, "V1CucumberU.png", kParked, kHeldZ);
+    towel_ = sprite(this, "V1TowelU.png", kHiddenPosition, kHeldZ);
+    slice_ = sprite(this, "V1CucumberU.png", kHiddenPosition, kHeldZ);
     slice_->setTag(0);
-    fragrance_ = sprite(this, "V1FragranceU.png", kParked, kHeldZ);
+    fragrance_ = sprite(this, "V1FragranceU.png", kHiddenPosition, kHeldZ);
     fragrance_->setAnchorPoint({0.5f, 0.2f});
-    leaf_ = sprite(this, "V1HaldiLeafU.png", kParked, kHeldZ);
+    leaf_ = sprite(this, "V1HaldiLeafU.png", kHiddenPosition, kHeldZ);
     leaf_->setAnchorPoint({0.9f, 0.2f});
-    honeyStick_ = sprite(this, "V1HoneyStick1.png", kParked, kHeldZ);
+    honeyStick_ = sprite(this, "V1HoneyStick1.png", kHiddenPosition, kHeldZ);
     honeyStick_->setAnchorPoint({0.5f, 0.8f});
     honeyStick_->setRotation(50.f);
     honeyOnStick_ = sprite(honeyStick_, "V1HoneyStick1F.png", Gen.GetCenter(honeyStick_));
     auto bowl = [&](const char* back, const char* in, const char* front, eng::Sprite** contents) {
-        eng::Sprite* b = sprite(this, back, kParked, kHeldZ);
+        eng::Sprite* b = sprite(this, back, kHiddenPosition, kHeldZ);
         *contents = sprite(b, in, Gen.GetCenter(b));
         sprite(b, front, Gen.GetCenter(b));
         return b;
@@ -204,7 +191,7 @@ void View1::buildScene() {
     dropsLower_ = particles(this, "V1WaterDropPar1.plist", kDropsLower[ch - 1], 0);
     dropsUpper_ = particles(this, "V1WaterDropPar2.plist", kDropsUpper[ch - 1], 0);
 
-    bar_ = Gen.GetVerticalProgress(this, 1.0f, "Cmn_ProgressB.png", "Cmn_ProgressF.png", kParked);
+    bar_ = Gen.GetVerticalProgress(this, 1.0f, "Cmn_ProgressB.png", "Cmn_ProgressF.png", kHiddenPosition);
 
     doorLeft_ = sprite(this, "CmnDoor1.png", {192, 512}, 2);
     doorRight_ = sprite(this, "CmnDoor2.png", {576, 512}, 2);
@@ -313,8 +300,6 @@ eng::Vec2 View1::hintTarget(int step) const {
 
 // ---------------------------------------------------------------- sounds and timers
 
-void View1::playOnce(const char* file) const { eng::Audio::get().play(file, false, MUSIC); }
-
 void View1::startLoopingSound(const char* file) {
     soundOn_ = 1;
     if (file != nullptr) loopId_ = eng::Audio::get().play(file, true, MUSIC);
@@ -365,7 +350,7 @@ void View1::AllTouchSet() {
 void View1::onActivityTouchBegan(const eng::Touch& touch) {
     if (!stepDone_[0] && !locked_) {
         const eng::Vec2 p = background()->convertToNodeSpace(touch.location);
-        if (firstTub_->getBoundingBox().containsPoint(p)) {
+        if (hits(firstTub_, p)) {
             playOnce("Tap Button.mp3");
             stepDone_[0] = true;
             locked_ = true;
@@ -382,14 +367,14 @@ void View1::onActivityTouchBegan(const eng::Touch& touch) {
     if (step == 16) {
         const eng::Vec2 p = tools_[7]->convertToNodeSpace(touch.location);
         for (eng::Sprite* s : slices_) {
-            if (s->isVisible() && s->getBoundingBox().containsPoint(p)) {
+            if (s->isVisible() && hits(s, p)) {
                 target = s;
                 break;
             }
         }
     } else {
         eng::Sprite* tool = tools_[size_t(panelToolOf(step) - 1)];
-        if (tool->getBoundingBox().containsPoint(panel_->convertToNodeSpace(touch.location))) target = tool;
+        if (hits(tool, panel_->convertToNodeSpace(touch.location))) target = tool;
     }
     if (target == nullptr) return;
     pickUp(step, convertToNodeSpace(touch.location), target);
@@ -450,7 +435,7 @@ void View1::moveBack() {
         case 7: {
             runAllTouchSetAfter(0.51f);
             eng::Sprite* jar = tools_[4];
-            held->runAction(eng::sequence(eng::moveTo(0.5, {675, 145}), eng::place(kParked),
+            held->runAction(eng::sequence(eng::moveTo(0.5, {675, 145}), eng::place(kHiddenPosition),
                                           eng::callFunc([jar] { jar->setImage("V1PTool5.png"); })));
             return;
         }
@@ -458,14 +443,14 @@ void View1::moveBack() {
             runAllTouchSetAfter(0.51f);
             stopLoopingSound();
             eng::Sprite* leafTool = tools_[6];
-            held->runAction(eng::sequence(eng::moveTo(0.5, {635, -30}), eng::place(kParked),
+            held->runAction(eng::sequence(eng::moveTo(0.5, {635, -30}), eng::place(kHiddenPosition),
                                           eng::callFunc([leafTool] { leafTool->setImage("V1PTool7.png"); })));
             return;
         }
         case 16: {
             runAllTouchSetAfter(0.51f);
             eng::Sprite* plateSlice = slices_[held->getTag() == 1 ? 1 : 0];
-            held->runAction(eng::sequence(eng::moveTo(0.5, {580, 35}), eng::place(kParked),
+            held->runAction(eng::sequence(eng::moveTo(0.5, {580, 35}), eng::place(kHiddenPosition),
                                           eng::callFunc([plateSlice] { plateSlice->setVisible(true); })));
             return;
         }
@@ -475,7 +460,7 @@ void View1::moveBack() {
 
     runAllTouchSetAfter(0.51f);
     stopLoopingSound();
-    held->runAction(eng::sequence(eng::moveTo(0.5, savedToolPos_), eng::place(kParked)));
+    held->runAction(eng::sequence(eng::moveTo(0.5, savedToolPos_), eng::place(kHiddenPosition)));
     if (held == soap_) soapPar_->stop();
     if (held == shower_) showerPar_->stop();
     if (held == fragrance_) {
@@ -528,12 +513,10 @@ void View1::toolChange(int oldTool, int newTool, bool showOldFirst, BarReentry b
     showAfter(tools_[size_t(newTool - 1)], 1.0);
 
     panel_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([] {
-                                        if (MUSIC == 1.0f)
-                                            eng::Audio::get().play("exit_sfx.mp3", false, MUSIC);
+                                        if (MUSIC == 1.0f) playOnce("exit_sfx.mp3");
                                     }),
                                     eng::easeBackIn(eng::moveBy(0.5, {400, 0})), eng::callFunc([] {
-                                        if (MUSIC == 1.0f)
-                                            eng::Audio::get().play("entry_sfx.mp3", false, MUSIC);
+                                        if (MUSIC == 1.0f) playOnce("entry_sfx.mp3");
                                     }),
                                     eng::easeBackOut(eng::moveBy(0.5, {-400, 0}))));
 
@@ -550,8 +533,7 @@ void View1::completeBath() {
     plate->setImage("V1PTool10_1.png");
     plate->runAction(eng::sequence(eng::show(), eng::delay(1.0), eng::hide()));
     panel_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([] {
-                                        if (MUSIC == 1.0f)
-                                            eng::Audio::get().play("exit_sfx.mp3", false, MUSIC);
+                                        if (MUSIC == 1.0f) playOnce("exit_sfx.mp3");
                                     }),
                                     eng::easeBackIn(eng::moveBy(0.5, {400, 0}))));
     runCompletionCelebration();

@@ -103,7 +103,6 @@ private:
     eng::Vec2 hintTarget(int step) const;
     int firstOpenStepInHand() const;
     int panelToolOf(int step) const;
-    void playOnce(const char* file) const;
     void stopLoopingSound();
     void startLoopingSound(const char* file);
 

@@ -7,10 +7,10 @@
 #include "eng/audio.h"
 #include "shell/globals.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 namespace {
 
-constexpr eng::Vec2 kParked = ActivityFrame::kParked;
 // The tub's opening, where bowls, the plate and the honey stick pour.
 constexpr eng::Rect kPourBox{335, 605, 100, 100};
 constexpr eng::Vec2 kPourPlace{580, 865};
@@ -81,8 +81,8 @@ void View1::stepEnd(eng::Node* held, eng::Vec2 home, std::function<void()> endRo
     stopLoopingSound();
     Gen.PlayCompPar(this, bodyPoint(), true);
     Gen.ObjExitEffect(bar_, 1, 0.5f, 0.f, true);
-    held->runAction(
-        eng::sequence(eng::moveTo(0.5, home), eng::place(kParked), eng::callFunc(std::move(endRoutine))));
+    held->runAction(eng::sequence(eng::moveTo(0.5, home), eng::place(kHiddenPosition),
+                                  eng::callFunc(std::move(endRoutine))));
 }
 
 // ---------------------------------------------------------------- soap and shower on the bubbles
@@ -252,7 +252,7 @@ void View1::pourRule(int step) {
     }
     vessel->runAction(eng::sequence(eng::spawn(eng::moveTo(0.5, kPourPlace), eng::rotateTo(0.5, -50.f)),
                                     eng::callFunc(std::move(pour)), eng::delay(4.0),
-                                    eng::moveTo(0.5, savedToolPos_), eng::place(kParked),
+                                    eng::moveTo(0.5, savedToolPos_), eng::place(kHiddenPosition),
                                     eng::callFunc(std::move(end))));
 }
 
@@ -282,7 +282,7 @@ void View1::honeyRule() {
     stepDone_[7] = true;
     honeyStick_->runAction(eng::sequence(
         eng::moveTo(0.5, kHoneyPourPlace), eng::callFunc([this] { honeyPour(); }), eng::delay(4.0),
-        eng::moveTo(0.5, kHoneyRest), eng::place(kParked), eng::callFunc([this] { honeyEnd(); })));
+        eng::moveTo(0.5, kHoneyRest), eng::place(kHiddenPosition), eng::callFunc([this] { honeyEnd(); })));
 }
 
 void View1::honeyPour() {
@@ -325,7 +325,8 @@ void View1::cucumberRule() {
     if (slot < 0) return;
     stepDone_[16] = true;
     slice_->runAction(eng::sequence(eng::moveTo(0.5, eyeSlots_[size_t(slot)]->getPosition()),
-                                    eng::place(kParked), eng::callFunc([this, slot] { cucumberEnd(slot); })));
+                                    eng::place(kHiddenPosition),
+                                    eng::callFunc([this, slot] { cucumberEnd(slot); })));
 }
 
 void View1::cucumberEnd(int slot) {
@@ -351,13 +352,11 @@ void View1::cucumberEnd(int slot) {
     tools_[7]->runAction(eng::sequence(eng::show(), eng::delay(1.0), eng::hide()));
     tools_[8]->runAction(eng::sequence(eng::delay(1.0), eng::show()));
     panel_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([] {
-                                        if (MUSIC == 1.0f)
-                                            eng::Audio::get().play("exit_sfx.mp3", false, MUSIC);
+                                        if (MUSIC == 1.0f) playOnce("exit_sfx.mp3");
                                     }),
                                     eng::easeBackIn(eng::moveBy(0.5, {400, 0})), eng::delay(4.0),
                                     eng::callFunc([] {
-                                        if (MUSIC == 1.0f)
-                                            eng::Audio::get().play("entry_sfx.mp3", false, MUSIC);
+                                        if (MUSIC == 1.0f) playOnce("entry_sfx.mp3");
                                     }),
                                     eng::easeBackOut(eng::moveBy(0.5, {-400, 0}))));
     runAllTouchSetAfter(5.5f);

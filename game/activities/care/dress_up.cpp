@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View3);
 
@@ -57,20 +58,10 @@ constexpr float kListHeight = 900.f;
 
 }  // namespace
 
-eng::Ref<eng::Scene> View3::createScene() {
-    eng::Ref<View3> layer(new View3());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View3::createScene() { return sceneOf(new View3()); }
 
 View3::View3() : ActivityFrame(ActivityFrameOptions{}) {
-    if (RSCENENO >= 1 && RSCENENO <= 3) {
-        character_ = RSCENENO;
-    } else {
-        eng::logf(eng::LogPriority::Warn, "florimbo", "dress-up: character %d unknown, showing character 1",
-                  RSCENENO);
-        character_ = 1;
-    }
+    character_ = chosenCharacter("dress-up");
     garments_ = outfit_slots::garmentsOf(character_);
 }
 
@@ -160,7 +151,7 @@ void View3::PnlBtnPressed(eng::Widget* sender, eng::WidgetTouch type) {
     eng::Button* button = *found;
 
     button->setTag(button->getTag() + 1);
-    eng::Audio::get().play("Tap Button.mp3", false, MUSIC);
+    playOnce("Tap Button.mp3");
     HideSlot(k);
     // The last variant stays on; the next press starts the cycle again.
     if (button->getTag() == outfit_slots::kVariants) button->setTag(0);

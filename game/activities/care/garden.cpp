@@ -15,12 +15,11 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View5);
 
 namespace {
-
-constexpr eng::Vec2 kParked = ActivityFrame::kParked;
 
 // The children wait far away behind the tree, then come to the front.
 struct ChildWalk {
@@ -79,8 +78,6 @@ std::string numbered(const char* format, int n) {
     return name;
 }
 
-void playOnce(const std::string& file) { eng::Audio::get().play(file, false, MUSIC); }
-
 eng::ActionPtr pigeonWings(unsigned times) {
     return eng::repeat(eng::frameAnimation({"V5Pigeon1.png", "V5Pigeon2.png"}, 0.2), times);
 }
@@ -102,11 +99,7 @@ float playRun(eng::SkeletonNode* s, const char* const (&run)[N]) {
 
 }  // namespace
 
-eng::Ref<eng::Scene> View5::createScene() {
-    eng::Ref<View5> layer(new View5());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View5::createScene() { return sceneOf(new View5()); }
 
 namespace {
 
@@ -152,7 +145,7 @@ void View5::buildContent() {
     peacock_->setLocalZOrder(2);
     peacock_->setTag(kGuestAway);
     for (int i = 1; i <= kPanelButtons; ++i) {
-        eng::Sprite* b = Gen.GetSprite(this, 1.0f, numbered("V5PnlBtn%i.png", i), kParked, 0);
+        eng::Sprite* b = Gen.GetSprite(this, 1.0f, numbered("V5PnlBtn%i.png", i), kHiddenPosition, 0);
         b->setOpacity(kPanelUnused);
         panel_[size_t(i - 1)] = b;
     }
@@ -237,7 +230,7 @@ void View5::onActivityTouchBegan(const eng::Touch& touch) {
     } else {
         for (int i = 1; i <= kPanelButtons; ++i) {
             eng::Sprite* b = panel_[size_t(i - 1)];
-            if (b->getOpacity() == kPanelUnused && b->getBoundingBox().containsPoint(p)) {
+            if (b->getOpacity() == kPanelUnused && hits(b, p)) {
                 pressPanelButton(i);
                 break;
             }
@@ -302,7 +295,7 @@ void View5::pressPanelButton(int i) {
     eng::Sprite* b = panel_[size_t(i - 1)];
     locked_ = true;
     playOnce("Tap Button.mp3");
-    b->runAction(frame_fx::pressPulse());
+    b->runAction(pressPulse());
     b->setOpacity(kPanelUsed);
     Gen.ObjExitEffect(b, 4, kPanelSlideSeconds, 0.5f, true);
     unlockAfter(kPanelLockSeconds, false);

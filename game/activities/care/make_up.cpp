@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View2);
 
@@ -61,21 +62,9 @@ std::string characterImage(const char* format, int character) {
 
 }  // namespace
 
-eng::Ref<eng::Scene> View2::createScene() {
-    eng::Ref<View2> layer(new View2());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View2::createScene() { return sceneOf(new View2()); }
 
-View2::View2() : ActivityFrame(ActivityFrameOptions{}) {
-    if (RSCENENO >= 1 && RSCENENO <= 3) {
-        character_ = RSCENENO;
-    } else {
-        eng::logf(eng::LogPriority::Warn, "florimbo", "make-up: character %d unknown, showing character 1",
-                  RSCENENO);
-        character_ = 1;
-    }
-}
+View2::View2() : ActivityFrame(ActivityFrameOptions{}) { character_ = chosenCharacter("make-up"); }
 
 eng::Sprite* View2::createBackground() {
     const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
@@ -153,7 +142,7 @@ void View2::PnlBtnPressed(eng::Widget* sender, eng::WidgetTouch type) {
     if (found == buttons_.end()) return;
     const int k = int(found - buttons_.begin()) + 1;
 
-    eng::Audio::get().play("Tap Button.mp3", false, MUSIC);
+    playOnce("Tap Button.mp3");
     eng::Sprite* layer = makeupLayer(k);
     layer->setTag(layer->getTag() + 1);
     layer->setVisible(true);
@@ -189,9 +178,7 @@ void View2::playBurst(int k) {
 
 eng::Vec2 View2::eyesHome() const { return Gen.GetCenter(figure_); }
 
-bool View2::eyesMayMove() const {
-    return nextButton()->getOpacity() == kReady || levelButton()->getOpacity() == kReady;
-}
+bool View2::eyesMayMove() const { return isButtonReady(nextButton()) || isButtonReady(levelButton()); }
 
 void View2::onActivityTouchMoved(const eng::Touch& touch) {
     if (!eyesMayMove()) return;

@@ -14,12 +14,12 @@
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 FLORIMBO_SCREEN(View4);
 
 namespace {
 
-constexpr eng::Vec2 kParked = ActivityFrame::kParked;
 constexpr eng::Vec2 kSkeletonPos{384, 0};
 constexpr eng::Vec2 kFlowersPos{274, 768};
 
@@ -59,25 +59,11 @@ std::string numbered(const char* format, int n) {
     return name;
 }
 
-void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
 }  // namespace
 
-eng::Ref<eng::Scene> View4::createScene() {
-    eng::Ref<View4> layer(new View4());
-    layer->setUpActivity();
-    return eng::wrapInScene(layer.get());
-}
+eng::Ref<eng::Scene> View4::createScene() { return sceneOf(new View4()); }
 
-View4::View4() : ActivityFrame(ActivityFrameOptions{}) {
-    if (RSCENENO >= 1 && RSCENENO <= kCharacters) {
-        character_ = RSCENENO;
-    } else {
-        eng::logf(eng::LogPriority::Warn, "florimbo", "swing: character %d unknown, showing character 1",
-                  RSCENENO);
-        character_ = 1;
-    }
-}
+View4::View4() : ActivityFrame(ActivityFrameOptions{}) { character_ = chosenCharacter("swing"); }
 
 eng::Sprite* View4::createBackground() {
     const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
@@ -100,7 +86,7 @@ void View4::buildContent() {
 
     for (int i = 0; i < kButtons; ++i) {
         const ButtonPlace& b = kButtonPlaces[i];
-        eng::Sprite* button = Gen.GetSprite(this, 1.0f, b.image, kParked, 0);
+        eng::Sprite* button = Gen.GetSprite(this, 1.0f, b.image, kHiddenPosition, 0);
         button->setTag(b.tag);
         Gen.ObjEntryEffect(button, b.home, 1, kButtonEntrySeconds, b.entryDelay, true);
         buttons_[size_t(i)] = button;
@@ -158,7 +144,7 @@ void View4::onActivityTouchBegan(const eng::Touch& touch) {
     const eng::Vec2 p = convertToNodeSpace(touch.location);
     if (kSwingArea.containsPoint(p)) startSwing();
     for (int i = 1; i <= kButtons; ++i) {
-        if (buttons_[size_t(i - 1)]->getBoundingBox().containsPoint(p)) pressButton(i);
+        if (hits(buttons_[size_t(i - 1)], p)) pressButton(i);
         checkCompletion();
     }
 }
@@ -178,7 +164,7 @@ void View4::startSwing() {
 void View4::pressButton(int i) {
     eng::Sprite* button = buttons_[size_t(i - 1)];
     used_[size_t(i - 1)] = 1;
-    button->runAction(frame_fx::pressPulse());
+    button->runAction(pressPulse());
     lockFor(kButtonLockSeconds);
     playOnce("Tap Button.mp3");
     const eng::Vec2 burst = kBurstAt[i - 1];

@@ -9,10 +9,11 @@
 #include "eng/particles.h"
 #include "eng/skeleton.h"
 #include "eng/sprite.h"
+#include "shell/globals.h"
 
 class View4 : public ActivityFrame {
 public:
-    static constexpr int kCharacters = 3;
+    static constexpr int kCharacters = kCharacterCount;
     static constexpr int kButtons = 3;
     static constexpr int kDecorations = 6;
     static constexpr int kSwingParts = 5;

@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "shell/scene_flow.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 namespace {
 
@@ -19,28 +20,15 @@ constexpr const char* kButtonSound = "Other button.mp3";
 // its press pulse.
 constexpr int kGameBounceTag = 0x6a4d;
 
-void playOnce(const char* file) { eng::Audio::get().play(file, false, MUSIC); }
-
 }  // namespace
 
-namespace frame_fx {
-
-eng::ActionPtr idleBounce(eng::ActionPtr jump) {
-    return eng::repeatForever(eng::sequence(
-        eng::spawn(std::move(jump), eng::sequence(eng::scaleTo(0.3, 0.9f, 1.0f),
-                                                  eng::scaleTo(0.3, 1.0f, 0.9f), eng::scaleTo(0.3, 1.0f))),
-        eng::delay(1.5)));
-}
-
-eng::ActionPtr idleBounce() { return idleBounce(eng::jumpBy(1.0, {0.f, 0.f}, 5.f, 2)); }
-
-eng::ActionPtr pressPulse() {
-    return eng::sequence(eng::scaleTo(0.2, 0.7f), eng::easeElasticOut(eng::scaleTo(0.5, 1.0f), 0.3f));
-}
-
-}  // namespace frame_fx
-
 ActivityFrame::ActivityFrame(ActivityFrameOptions options) : options_(std::move(options)) {}
+
+eng::Ref<eng::Scene> ActivityFrame::sceneOf(ActivityFrame* fresh) {
+    eng::Ref<ActivityFrame> layer(fresh);
+    layer->setUpActivity();
+    return eng::wrapInScene(layer.get());
+}
 
 void ActivityFrame::setUpActivity() {
     // A reward listener registered by an earlier screen must not outlive it.
@@ -68,8 +56,8 @@ void ActivityFrame::setUpActivity() {
     }
 
     background_ = createBackground();
-    closeSmall_ = Gen.GetSprite(this, 1.0f, "CloseNormal.png", kParked, kProbeZ);
-    closeLarge_ = Gen.GetSprite(this, 3.0f, "CloseNormal.png", kParked, kProbeZ);
+    closeSmall_ = Gen.GetSprite(this, 1.0f, "CloseNormal.png", kHiddenPosition, kProbeZ);
+    closeLarge_ = Gen.GetSprite(this, 3.0f, "CloseNormal.png", kHiddenPosition, kProbeZ);
     createHeader();
 
     buildContent();
@@ -87,18 +75,18 @@ void ActivityFrame::createHeader() {
     level_ = Gen.GetSprite(this, 1.0f, "UI_Level.png",
                            place(options_.level, {60.f, tool + 960.f}, {60.f - btn, 700.f}), kHeaderZ);
     const eng::Vec2 morePos =
-        IS_MORE ? place(options_.more, {170.f, tool + 960.f}, {170.f - btn, 700.f}) : kParked;
+        IS_MORE ? place(options_.more, {170.f, tool + 960.f}, {170.f - btn, 700.f}) : kHiddenPosition;
     more_ = Gen.GetSprite(this, 1.0f, "UI_MoreGames.png", morePos, kHeaderZ);
-    next_ = Gen.GetSprite(this, 1.0f, "UI_Next.png", kParked, kHeaderZ);
+    next_ = Gen.GetSprite(this, 1.0f, "UI_Next.png", kHiddenPosition, kHeaderZ);
     gameHome_ = place(options_.game, {60.f, btn + 850.f}, {60.f, btn + 850.f});
     game_ = Gen.GetSprite(this, 1.0f, "UI_GameBtn.png", gameHome_, kHeaderZ);
 
-    more_->runAction(frame_fx::idleBounce());
+    more_->runAction(idleBounce());
     startGameBounce();
 }
 
 void ActivityFrame::startGameBounce() {
-    eng::Action* bounce = game_->runAction(frame_fx::idleBounce(eng::jumpTo(1.0, gameHome_, 5.f, 2)));
+    eng::Action* bounce = game_->runAction(idleBounce(eng::jumpTo(1.0, gameHome_, 5.f, 2)));
     bounce->setTag(kGameBounceTag);
 }
 
@@ -115,8 +103,6 @@ void ActivityFrame::moveHeaderBy(eng::Vec2 by, double seconds) {
     move->setTag(kGameBounceTag);
 }
 
-void ActivityFrame::runPressPulse(eng::Node* button) { button->runAction(frame_fx::pressPulse()); }
-
 namespace {
 
 // A parked button (Next before its reveal, More without more games) is far off the screen, but a
@@ -124,47 +110,45 @@ namespace {
 // parking place, so anything out in that corner counts as parked.
 bool hitsButton(const eng::Node* button, eng::Vec2 p) {
     const eng::Vec2 at = button->getPosition();
-    const bool parked = at.x >= ActivityFrame::kParked.x / 2 && at.y >= ActivityFrame::kParked.y / 2;
-    return !parked && button->getBoundingBox().containsPoint(p);
+    const bool parked = at.x >= kHiddenPosition.x / 2 && at.y >= kHiddenPosition.y / 2;
+    return !parked && hits(button, p);
 }
 
 }  // namespace
 
 void ActivityFrame::frameTouchBegan(const eng::Touch& touch) {
-    if (level_->getOpacity() != kReady || game_->getOpacity() != kReady || next_->getOpacity() != kReady)
-        return;
+    if (!isButtonReady(level_) || !isButtonReady(game_) || !isButtonReady(next_)) return;
 
     const eng::Vec2 p = convertToNodeSpace(touch.location);
 
     if (hitsButton(more_, p)) {
         playOnce(kButtonSound);
-        runPressPulse(more_);
+        more_->runAction(pressPulse());
         Kestro::showMoreApps();
         return;
     }
     if (hitsButton(game_, p)) {
-        game_->setOpacity(kBusy);
+        claimButton(game_);
         playOnce(kButtonSound);
         navigate(Route::LevelPopupFromActivity);
         // Runs once the popup is closed and this layer resumes; the fade-in makes it ready again.
-        game_->runAction(eng::sequence(frame_fx::pressPulse(), eng::fadeIn(0.0)));
+        game_->runAction(eng::sequence(pressPulse(), eng::fadeIn(0.0)));
         return;
     }
     if (hitsButton(level_, p)) {
         playOnce(kButtonSound);
-        level_->setOpacity(kBusy);
-        runPressPulse(level_);
+        claimButton(level_);
+        level_->runAction(pressPulse());
         navigate(Route::AdPopupFromActivity);
         eng::Sprite* level = level_;
-        level_->runAction(
-            eng::sequence(eng::delay(0.2), eng::callFunc([level] { level->setOpacity(kReady); })));
+        level_->runAction(eng::sequence(eng::delay(0.2), eng::callFunc([level] { setButtonReady(level); })));
         return;
     }
     if (hitsButton(next_, p)) {
         if (options_.onNextPressed) options_.onNextPressed();
         playOnce(kButtonSound);
-        next_->setOpacity(kBusy);
-        runPressPulse(next_);
+        claimButton(next_);
+        next_->runAction(pressPulse());
         LEVEL_NO += 1;
         // Next stays busy: this activity is replaced.
         navigate(Route::LoadingFromActivityNext);
@@ -204,6 +188,6 @@ void ActivityFrame::revealNext() {
         place(options_.nextReveal, {700.f, float(ToolPosI5) + 960.f}, {float(BtnPosI5) + 960.f, 700.f});
     if (options_.nextRevealOnLevelRow) pos.y = level_->getPositionY();
     next_->setPosition(pos);
-    next_->setOpacity(kReady);
-    next_->runAction(eng::repeatForever(frame_fx::pressPulse()));
+    setButtonReady(next_);
+    next_->runAction(eng::repeatForever(pressPulse()));
 }

@@ -10,6 +10,7 @@
 #include "eng/input.h"
 #include "eng/scene.h"
 #include "eng/sprite.h"
+#include "toolkit/buttons.h"
 
 // A position that may differ by orientation; unset sides keep the frame's own.
 struct FramePlace {
@@ -39,9 +40,6 @@ struct ActivityFrameOptions {
 
 class ActivityFrame : public eng::Layer {
 public:
-    static constexpr eng::Vec2 kParked{100000.f, 100000.f};
-    static constexpr uint8_t kReady = 255;
-    static constexpr uint8_t kBusy = 254;
     static constexpr int kHeaderZ = 8;
     static constexpr int kCelebrationZ = 500;
     static constexpr int kProbeZ = -200;
@@ -65,13 +63,12 @@ public:
     eng::Sprite* closeNormalSmall() const { return closeSmall_; }
     eng::Sprite* closeNormalLarge() const { return closeLarge_; }
     bool backGuard() const { return backGuard_; }
-    const ActivityFrameOptions& frameOptions() const { return options_; }
 
 protected:
     explicit ActivityFrame(ActivityFrameOptions options = {});
 
-    // The whole creation, in its order; the scene factory calls it once after construction.
-    void setUpActivity();
+    // Every activity's scene factory: the new layer set up once, in a new scene.
+    static eng::Ref<eng::Scene> sceneOf(ActivityFrame* fresh);
 
     // The activity's background sprite, attached to this layer (it also carries the Back-key timer).
     virtual eng::Sprite* createBackground() = 0;
@@ -84,11 +81,12 @@ protected:
     virtual void onActivityTouchEnded(const eng::Touch& touch) {}
 
 private:
+    // The whole creation, in its order; sceneOf calls it once after construction.
+    void setUpActivity();
     void frameTouchBegan(const eng::Touch& touch);
     void onKeyReleased(int code);
     void createHeader();
     eng::Vec2 place(const FramePlace& override, eng::Vec2 portrait, eng::Vec2 landscape) const;
-    static void runPressPulse(eng::Node* button);
     void startGameBounce();
 
     ActivityFrameOptions options_;
@@ -102,13 +100,3 @@ private:
     eng::Vec2 gameHome_;
     bool backGuard_ = false;
 };
-
-// Actions the frame runs on buttons, shared with activities that animate their own buttons alike.
-namespace frame_fx {
-// Scale to 0.7 in 0.2 s, then back to 1.0 in 0.5 s with an elastic ease-out (period 0.3).
-eng::ActionPtr pressPulse();
-// For ever: two small hops of 1 s (`jump`) while the button squashes one way, then the other,
-// then a 1.5 s pause. Without an argument the hops are a jump by (0, 0), height 5, 2 jumps.
-eng::ActionPtr idleBounce(eng::ActionPtr jump);
-eng::ActionPtr idleBounce();
-}  // namespace frame_fx

@@ -8,13 +8,12 @@
 #include "eng/audio.h"
 #include "shell/globals.h"
 #include "toolkit/generator_class2.h"
+#include "toolkit/sounds.h"
 
 namespace {
 
 constexpr const char* kButtonSound = "Other button.mp3";
 constexpr float kShrunk = 1e-6f;
-
-void playOnce(std::string_view file) { eng::Audio::get().play(file, false, MUSIC); }
 
 bool shrunk(const eng::Node* n) {
     return std::abs(n->getScaleX()) < kShrunk || std::abs(n->getScaleY()) < kShrunk;
@@ -117,7 +116,7 @@ ResultPopup::Button ResultPopup::hit(eng::Vec2 worldPoint) const {
     const eng::Vec2 p = board_->convertToNodeSpace(worldPoint);
     for (Button b : {Button::Next, Button::Replay, Button::More}) {
         const eng::Sprite* s = button(b);
-        if (!shrunk(s) && s->getBoundingBox().containsPoint(p)) return b;
+        if (!shrunk(s) && hits(s, p)) return b;
     }
     return Button::None;
 }
@@ -126,7 +125,7 @@ void ResultPopup::pressFeedback(Button b) const {
     eng::Sprite* s = button(b);
     if (s == nullptr) return;
     playOnce(kButtonSound);
-    s->runAction(frame_fx::pressPulse());
+    s->runAction(pressPulse());
 }
 
 void ResultPopup::pressMore() const {
