@@ -48,6 +48,7 @@
 #include "eng/trace.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
+#include "shell/levels.h"
 #include "shell/screen_registry.h"
 
 namespace {
@@ -60,30 +61,20 @@ constexpr double kLife = 10.0;
 constexpr int kCharacter = 1;
 
 struct ScreenCase {
-    const char* name;
+    std::string name;
     int level;  // LEVEL_NO while it is built
 };
 
-// Every screen class of the game, in the order of the road.
-constexpr ScreenCase kScreens[] = {
-    {"LoadingScreenStart", 1},
-    {"MainScreen", 1},
-    {"CharacterSelection", 1},
-    {"LevelScreen", 1},
-    {"LoadingScreen", 2},
-    {"PopupLevelScreen", 1},
-    {"Ad_Popup", 1},
-    {"View1", 1},
-    {"View2", 2},
-    {"View3", 3},
-    {"View4", 4},
-    {"View5", 5},
-    {"View6", 6},
-    {"View7", 7},
-    {"View8", 8},
-    {"View9B2", 9},
-    {"View10", 10},
-};
+// Every screen class of the game, in the order of the road: the menus, then the levels' activities.
+std::vector<ScreenCase> screenCases() {
+    std::vector<ScreenCase> out = {
+        {"LoadingScreenStart", 1}, {"MainScreen", 1},       {"CharacterSelection", 1}, {"LevelScreen", 1},
+        {"LoadingScreen", 2},      {"PopupLevelScreen", 1}, {"Ad_Popup", 1},
+    };
+    for (const Level& l : kLevels) out.push_back({std::string(l.screen), l.number});
+    return out;
+}
+const std::vector<ScreenCase> kScreens = screenCases();
 
 using Clock = std::chrono::steady_clock;
 
@@ -116,7 +107,7 @@ void prepareGlobals(const ScreenCase& c) {
 // Swaps every other screen for an empty scene while it lives.
 class StandIns {
 public:
-    explicit StandIns(const char* keep) {
+    explicit StandIns(const std::string& keep) {
         for (const std::string& name : registeredScreens())
             if (name != keep) saved_.emplace_back(name, swapScreenFactory(name, &standIn));
     }
@@ -417,7 +408,7 @@ void registerAll(World& w) {
             ->Unit(benchmark::kMillisecond);
     for (const ScreenCase& c : kScreens) {
         if (!hasScreen(c.name)) {
-            std::fprintf(stderr, "skipped: %s (not registered)\n", c.name);
+            std::fprintf(stderr, "skipped: %s (not registered)\n", c.name.c_str());
             continue;
         }
         const std::string n = c.name;

@@ -15,6 +15,7 @@
 #include "eng/director.h"
 #include "eng/label.h"
 #include "eng/texture.h"
+#include "shell/levels.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
@@ -23,23 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kScreens[] = {"LoadingScreenStart",
-                                "MainScreen",
-                                "CharacterSelection",
-                                "LevelScreen",
-                                "LoadingScreen",
-                                "PopupLevelScreen",
-                                "Ad_Popup",
-                                "View1",
-                                "View2",
-                                "View3",
-                                "View4",
-                                "View5",
-                                "View6",
-                                "View7",
-                                "View8",
-                                "View9B2",
-                                "View10"};
+// The menus in the order of the road, then every level's activity.
+std::vector<std::string> screensToDamage() {
+    std::vector<std::string> out = {
+        "LoadingScreenStart", "MainScreen", "CharacterSelection", "LevelScreen", "LoadingScreen",
+        "PopupLevelScreen",   "Ad_Popup"};
+    for (const Level& l : kLevels) out.push_back(std::string(l.screen));
+    return out;
+}
+const std::vector<std::string> kScreens = screensToDamage();
 // The popups are opened over an activity, as in the game.
 bool isPopup(std::string_view s) { return s == "PopupLevelScreen" || s == "Ad_Popup"; }
 
@@ -158,7 +151,7 @@ protected:
 
 TEST_F(BrokenPackTest, EveryScreenSurvivesABadFileOfEachKind) {
     int screens = 0;
-    for (const char* screen : kScreens) {
+    for (const std::string& screen : kScreens) {
         if (!hasScreen(screen)) continue;
         ++screens;
         SCOPED_TRACE(screen);

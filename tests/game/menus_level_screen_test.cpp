@@ -12,55 +12,15 @@
 #include "eng/store.h"
 #include "menus/level_screen.h"
 #include "shell/globals.h"
+#include "shell/levels.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "support/stand_in_screens.h"
 #include "toolkit/generator_class2.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-const char* const kActivities[] = {"View1", "View2", "View3", "View4",   "View5",
-                                   "View6", "View7", "View8", "View9B2", "View10"};
-
-// Every activity (and the character choice) stands in as an empty scene of its name, so these
-// tests see only the list.
-class StandInScreens {
-public:
-    StandInScreens() {
-        for (const char* name : kActivities)
-            saved_.push_back({name, swapScreenFactory(name, factoryFor(name))});
-        saved_.push_back({"CharacterSelection",
-                          swapScreenFactory("CharacterSelection", factoryFor("CharacterSelection"))});
-    }
-    ~StandInScreens() {
-        for (const auto& [name, f] : saved_) swapScreenFactory(name, f);
-    }
-    // Takes one screen away (as if it were not built yet).
-    void remove(const char* name) { swapScreenFactory(name, nullptr); }
-
-private:
-    static ScreenFactory factoryFor(std::string_view name) {
-        // One plain function per name: a factory has no state of its own.
-        static const std::vector<std::pair<std::string, ScreenFactory>> table = {
-            {"View1", [] { return eng::Scene::create("View1"); }},
-            {"View2", [] { return eng::Scene::create("View2"); }},
-            {"View3", [] { return eng::Scene::create("View3"); }},
-            {"View4", [] { return eng::Scene::create("View4"); }},
-            {"View5", [] { return eng::Scene::create("View5"); }},
-            {"View6", [] { return eng::Scene::create("View6"); }},
-            {"View7", [] { return eng::Scene::create("View7"); }},
-            {"View8", [] { return eng::Scene::create("View8"); }},
-            {"View9B2", [] { return eng::Scene::create("View9B2"); }},
-            {"View10", [] { return eng::Scene::create("View10"); }},
-            {"CharacterSelection", [] { return eng::Scene::create("CharacterSelection"); }},
-        };
-        for (const auto& [n, f] : table)
-            if (n == name) return f;
-        return nullptr;
-    }
-    std::vector<std::pair<std::string, ScreenFactory>> saved_;
-};
-
 class LevelScreenTest : public GameTest {
 protected:
     LevelScreen* screen() const {
@@ -110,7 +70,8 @@ protected:
     }
     static int stored(int level) { return eng::Store::get().getInt("LevelPlay" + std::to_string(level), 0); }
 
-    StandInScreens standIns;
+    // Every activity (and the character choice) stands in, so these tests see only the list.
+    StandInScreens standIns{std::vector<std::string_view>{"CharacterSelection"}};
     double t0 = 0.0;
 };
 
@@ -228,10 +189,11 @@ TEST_F(LevelScreenTest, KnobHoldsWhileTheListIsPulledPastEitherEnd) {
 }
 
 // A tap counts one play, reloads the count, asks for the ads and opens the level's activity in the
-// next frame with a fade of 0; every level, from 1 (View1) to 9 (View9B2) and 10 (View10).
+// next frame with a fade of 0; every level of the table.
 TEST_F(LevelScreenTest, ATapCountsAPlayAndOpensTheLevelsActivityInTheNextFrame) {
-    for (int level = 1; level <= 10; ++level) {
-        const char* activity = kActivities[level - 1];
+    for (const Level& l : kLevels) {
+        const int level = l.number;
+        const std::string activity(l.screen);
         SCOPED_TRACE(activity);
         TearDown();
         SetUp();

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,36 +22,12 @@
 #include "shell/persistent_keys.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "support/stand_in_screens.h"
 #include "toolkit/generator_class2.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-// Screens the loading screen opens, standing in for activities that may not exist yet.
-constexpr const char* kStandInNames[] = {"View1", "View2", "View3",   "View4",  "View5",      "View6",
-                                         "View7", "View8", "View9B2", "View10", "LevelScreen"};
-
-class StandIn : public eng::Layer {
-public:
-    explicit StandIn(const char* name) : name_(name) {}
-    const char* className() const override { return name_; }
-
-private:
-    const char* name_;
-};
-
-template <int I>
-eng::Ref<eng::Scene> makeStandIn() {
-    eng::Ref<StandIn> layer(new StandIn(kStandInNames[I]));
-    return eng::wrapInScene(layer.get());
-}
-
-template <int... I>
-constexpr std::array<ScreenFactory, sizeof...(I)> standInFactories(std::integer_sequence<int, I...>) {
-    return {&makeStandIn<I>...};
-}
-constexpr auto kStandIns = standInFactories(std::make_integer_sequence<int, std::size(kStandInNames)>());
 
 struct NoListener : KestroRewardListener {};
 
@@ -58,11 +35,11 @@ class LoadingScreenTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (size_t i = 0; i < kStandIns.size(); ++i)
-            saved_[i] = swapScreenFactory(kStandInNames[i], kStandIns[i]);
+        // The screens the loading screen opens stand in, so it runs alone.
+        standIns_.emplace(std::vector<std::string_view>{"LevelScreen"});
     }
     void TearDown() override {
-        for (size_t i = 0; i < kStandIns.size(); ++i) swapScreenFactory(kStandInNames[i], saved_[i]);
+        standIns_.reset();
         GameTest::TearDown();
     }
 
@@ -89,11 +66,7 @@ protected:
         const eng::Rect box = b->getBoundingBox();
         return b->getParent()->convertToWorldSpace({box.midX(), box.midY()});
     }
-    // Puts a screen's own factory back in place of its stand-in, when the screen exists.
-    void useRealScreen(std::string_view name) {
-        for (size_t i = 0; i < kStandIns.size(); ++i)
-            if (name == kStandInNames[i] && saved_[i] != nullptr) swapScreenFactory(name, saved_[i]);
-    }
+    void useRealScreen(std::string_view name) { standIns_->useReal(name); }
     int count(const std::vector<std::string>& v, const std::string& s) const {
         return int(std::count(v.begin(), v.end(), s));
     }
@@ -105,7 +78,7 @@ protected:
     }
 
 private:
-    std::array<ScreenFactory, std::size(kStandInNames)> saved_{};
+    std::optional<StandInScreens> standIns_;
 };
 
 TEST_F(LoadingScreenTest, CreationCallsTheHostInOrderAndBuildsTheStripLockedAtItsRightEnd) {

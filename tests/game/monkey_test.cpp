@@ -28,6 +28,7 @@
 #include "menus/popup_level_screen.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
+#include "shell/levels.h"
 #include "shell/scene_flow.h"
 #include "support/game_fixture.h"
 #include "toolkit/buttons.h"
@@ -41,11 +42,12 @@ constexpr int kMaxPlayingSounds = 16;
 const std::set<std::string> kScreens = {"LoadingScreenStart", "MainScreen", "View1"};
 // Where Play leads by taps alone: the character choice, the level list, the activities and the
 // loading screen between them.
-// clang-format off
-const std::set<std::string> kRoad = {"CharacterSelection", "LevelScreen", "LoadingScreen",
-                                     "View1", "View2", "View3", "View4", "View5",
-                                     "View6", "View7", "View8", "View9B2", "View10"};
-// clang-format on
+std::set<std::string> roadScreens() {
+    std::set<std::string> road = {"CharacterSelection", "LevelScreen", "LoadingScreen"};
+    for (const Level& l : kLevels) road.insert(std::string(l.screen));
+    return road;
+}
+const std::set<std::string> kRoad = roadScreens();
 
 enum class Target { Bath, Title, StartLoading, Launch };
 

@@ -12,6 +12,7 @@
 #include "menus/main_screen.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"
+#include "shell/levels.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
@@ -104,10 +105,9 @@ TEST_F(NormalRoadTest, TapsLeadFromAPlainStartToTheBathWithTheChosenCharacter) {
 // Every activity that is built opens from the list by a tap on its thumbnail (the list scrolled by
 // the finger where needed); the others leave the list where it is.
 TEST_F(NormalRoadTest, EveryBuiltActivityOpensFromTheLevelListByATap) {
-    const char* const activities[] = {"View1", "View2", "View3", "View4",   "View5",
-                                      "View6", "View7", "View8", "View9B2", "View10"};
-    for (int level = 1; level <= 10; ++level) {
-        const std::string activity = activities[level - 1];
+    for (const Level& l : kLevels) {
+        const int level = l.number;
+        const std::string activity(l.screen);
         SCOPED_TRACE(activity);
         TearDown();
         SetUp();

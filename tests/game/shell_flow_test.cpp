@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,54 +12,31 @@
 #include "eng/director.h"
 #include "eng/sprite.h"
 #include "florimbo.h"
+#include "shell/levels.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
+#include "support/stand_in_screens.h"
 
 namespace {
 
-constexpr std::array<const char*, 17> kScreens = {
-    "View1",
-    "View2",
-    "View3",
-    "View4",
-    "View5",
-    "View6",
-    "View7",
-    "View8",
-    "View9B2",
-    "View10",
-    "LevelScreen",
-    "MainScreen",
-    "CharacterSelection",
-    "LoadingScreen",
-    "PopupLevelScreen",
-    "Ad_Popup",
-    "LoadingScreenStart",
-};
-
-template <size_t N>
-eng::Ref<eng::Scene> standIn() {
-    return eng::Scene::create(kScreens[N]);
-}
-
-template <size_t... I>
-constexpr std::array<ScreenFactory, sizeof...(I)> standIns(std::index_sequence<I...>) {
-    return {&standIn<I>...};
-}
-constexpr auto kStandIns = standIns(std::make_index_sequence<kScreens.size()>());
+// The screens besides the levels' activities.
+constexpr std::array<std::string_view, 7> kMenus = {
+    "LevelScreen",      "MainScreen", "CharacterSelection", "LoadingScreen",
+    "PopupLevelScreen", "Ad_Popup",   "LoadingScreenStart"};
 
 class FlowTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        for (size_t i = 0; i < kScreens.size(); ++i) saved_[i] = swapScreenFactory(kScreens[i], kStandIns[i]);
+        // Every screen stands in, so a change shows only where it leads.
+        standIns_.emplace(std::vector<std::string_view>(kMenus.begin(), kMenus.end()));
         eng::Director::get().runWithScene(eng::Scene::create("Start"));
         driver->frames(1);
         clearTrace();
     }
     void TearDown() override {
-        for (size_t i = 0; i < kScreens.size(); ++i) swapScreenFactory(kScreens[i], saved_[i]);
+        standIns_.reset();
         GameTest::TearDown();
     }
     // The scene events of the next frame (changes apply in the frame step), as "op name fade".
@@ -73,15 +51,17 @@ protected:
         clearTrace();
         return out;
     }
-    std::array<ScreenFactory, kScreens.size()> saved_{};
+    std::optional<StandInScreens> standIns_;
 };
 
 using Changes = std::vector<std::string>;
 
+// The screen names are what traces, scripts and --start know the activities by.
 TEST_F(FlowTest, LevelTable) {
     const std::array<const char*, 11> expected = {nullptr, "View1", "View2", "View3",   "View4", "View5",
                                                   "View6", "View7", "View8", "View9B2", "View10"};
-    for (int level = 1; level <= 10; ++level) {
+    static_assert(expected.size() == kLevelCount + 1);
+    for (int level = kFirstLevel; level <= kLastLevel; ++level) {
         EXPECT_STREQ(levelScreenName(level), expected[static_cast<size_t>(level)]);
         EXPECT_TRUE(openLevel(level));
         EXPECT_EQ(applied(), Changes{std::string("replace ") + expected[static_cast<size_t>(level)] + " 0.0"})
@@ -217,17 +197,22 @@ TEST_F(FlowTest, ProgramReachesScreensThroughTheRegistry) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->sceneName(), "View9B2");
     const auto names = florimbo::screenNames();
-    for (const char* n : kScreens) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+    std::vector<std::string_view> every(kMenus.begin(), kMenus.end());
+    for (const Level& l : kLevels) every.push_back(l.screen);
+    for (std::string_view n : every) EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
     EXPECT_FALSE(florimbo::createScreen("NoSuchScreen"));
     EXPECT_FALSE(hasScreen("NoSuchScreen"));
 }
 
+eng::Ref<eng::Scene> firstProbe() { return eng::Scene::create("FirstProbe"); }
+eng::Ref<eng::Scene> secondProbe() { return eng::Scene::create("SecondProbe"); }
+
 TEST(ScreenRegistry, SwapAddsReplacesAndRemoves) {
-    EXPECT_EQ(swapScreenFactory("RegistryProbe", &standIn<0>), nullptr);
+    EXPECT_EQ(swapScreenFactory("RegistryProbe", &firstProbe), nullptr);
     EXPECT_TRUE(hasScreen("RegistryProbe"));
-    EXPECT_EQ(swapScreenFactory("RegistryProbe", &standIn<1>), &standIn<0>);
-    EXPECT_EQ(makeScreen("RegistryProbe")->sceneName(), "View2");
-    EXPECT_EQ(swapScreenFactory("RegistryProbe", nullptr), &standIn<1>);
+    EXPECT_EQ(swapScreenFactory("RegistryProbe", &secondProbe), &firstProbe);
+    EXPECT_EQ(makeScreen("RegistryProbe")->sceneName(), "SecondProbe");
+    EXPECT_EQ(swapScreenFactory("RegistryProbe", nullptr), &secondProbe);
     EXPECT_FALSE(hasScreen("RegistryProbe"));
     EXPECT_FALSE(makeScreen("RegistryProbe"));
 }
