@@ -23,17 +23,13 @@ shots=(
   "LoadingScreen 5 2 05_loading_between_levels"
   "PopupLevelScreen 2 2 06_level_popup"
   "Ad_Popup 3 2 07_ad_popup"
-  "View1 3 1 10_bath"
-  "View2 3 2 11_make_up"
-  "View3 3 3 12_dress_up"
-  "View4 3 1 13_swing"
-  "View5 4 2 14_garden"
-  "View6 4 3 15_block_puzzle"
-  "View7 4 1 16_pot_jumps"
-  "View8 10 2 17_vine_jumping"
-  "View9B2 10 3 18_board_jumping"
-  "View10 4 1 19_snake_jumping"
 )
+# Then every level from the program's table, the characters in turn, each picture named
+# (9 + level)_short-name; some activities need longer before they show themselves at work.
+declare -A settle=([garden]=4 [block_puzzle]=4 [pot_jumps]=4 [vine_jumping]=10 [board_jumping]=10 [snake_jumping]=4)
+while read -r level screen short; do
+  shots+=("$screen ${settle[$short]:-3} $(((level - 1) % 3 + 1)) $((9 + level))_$short")
+done < <("$program" --list-levels)
 for s in "${shots[@]}"; do
   read -r screen seconds character name <<<"$s"
   printf 'wait %s\nscreenshot %s/%s.png\n' "$seconds" "$root/docs" "$name" >"$tmp/s.txt"

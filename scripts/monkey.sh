@@ -17,8 +17,6 @@ seeds=${1:-10}
 minutes=${2:-30}
 jobs=${MONKEY_JOBS:-4}
 out=${MONKEY_OUT:-build/monkey}
-screens=${MONKEY_SCREENS:-"LoadingScreenStart MainScreen CharacterSelection LevelScreen LoadingScreen
-  PopupLevelScreen Ad_Popup View1 View2 View3 View4 View5 View6 View7 View8 View9B2 View10"}
 
 case "$seeds$minutes" in
   *[!0-9.]*) echo "usage: scripts/monkey.sh [SEEDS [MINUTES]]" >&2; exit 2 ;;
@@ -35,6 +33,8 @@ if [ -z "$program" ] || [ ! -x "$program" ]; then
   exit 2
 fi
 program=$(realpath "$program")
+# Every screen the program has, unless told otherwise.
+screens=${MONKEY_SCREENS:-$("$program" --list-screens | tr '\n' ' ')}
 
 rm -rf "$out"
 mkdir -p "$out"
