@@ -16,10 +16,12 @@ public:
     static eng::Ref<LevelScreen> create();
     const char* className() const override { return "LevelScreen"; }
 
-    // One cell of the list, the visible window and the scrolled area (five rows of cells).
+    // One cell of the list, the visible window and the scrolled area (two cells a row, as many rows
+    // as the levels fill).
     static constexpr eng::Size kCell{140.f, 407.4f};
     static constexpr eng::Size kView{768.f, 850.f};
-    static constexpr eng::Size kContent{140.f, 5 * 407.4f};
+    static constexpr int kRows = (kLevelCount + 1) / 2;
+    static constexpr eng::Size kContent{140.f, kRows * 407.4f};
     // The entry: a pause, then the glide to the top; the list opens when the glide ends.
     static constexpr double kGlideDelay = 0.5;
     static constexpr double kGlideSeconds = 2.0;

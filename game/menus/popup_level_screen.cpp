@@ -20,12 +20,15 @@ using eng::Vec2;
 
 namespace {
 
-// The grid: three columns of cells, four rows, the first row near the top of the content.
+// The grid: three columns of cells, as many rows as the levels fill, the first row near the top of
+// the content.
+constexpr int kColumns = 3;
+constexpr int kRows = (kLevelCount + kColumns - 1) / kColumns;
 constexpr float kCellWidth = 91.95f;
 constexpr float kCellHeight = 224.07f;
 constexpr Vec2 kListPosition{364.f, 516.f};
 constexpr eng::Size kListView{768.f, 691.f};
-constexpr eng::Size kListContent{kCellWidth, 4 * kCellHeight};
+constexpr eng::Size kListContent{kCellWidth, kRows* kCellHeight};
 constexpr float kButtonScale = 0.65f;
 constexpr NewTagPlacement kNewTag{{68.f, 240.f}, 1.f, 0};
 
@@ -52,11 +55,12 @@ eng::Ref<PopupLevelScreen> PopupLevelScreen::create() {
 }
 
 PerLevel<Vec2> PopupLevelScreen::gridPositions() {
-    const float columns[3] = {384.f - 2 * kCellWidth, 384.f, 384.f + 2 * kCellWidth};
-    const float firstRow = 4 * kCellHeight - kCellHeight / 2 - 10.f;
+    const float columns[kColumns] = {384.f - 2 * kCellWidth, 384.f, 384.f + 2 * kCellWidth};
+    const float firstRow = kRows * kCellHeight - kCellHeight / 2 - 10.f;
     PerLevel<Vec2> at{};
     for (int k = 1; k <= kLevelCount; ++k)
-        at[size_t(k - 1)] = Vec2(columns[(k - 1) % 3], firstRow - float((k - 1) / 3) * kCellHeight);
+        at[size_t(k - 1)] =
+            Vec2(columns[(k - 1) % kColumns], firstRow - float((k - 1) / kColumns) * kCellHeight);
     return at;
 }
 
