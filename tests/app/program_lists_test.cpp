@@ -1,0 +1,64 @@
+// The program's lists for tools (--list-levels, --list-screens): what they name is what the
+// program starts, level by level in LEVEL_NO order, so a tool that walks them needs no copy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+using apptest::readLines;
+
+struct Listed {
+    std::vector<std::string> levels;   // "N Screen short_name"
+    std::vector<std::string> screens;  // class names
+};
+
+Listed listed(const apptest::TempDir& dir) {
+    EXPECT_EQ(apptest::runProgram("--list-levels >levels.txt", dir).code, 0);
+    EXPECT_EQ(apptest::runProgram("--list-screens >screens.txt", dir).code, 0);
+    return {readLines(dir.file("levels.txt")), readLines(dir.file("screens.txt"))};
+}
+
+TEST(ProgramLists, EveryListedLevelIsAScreenThatStartsAndTheyCountUpFromOne) {
+    if (apptest::programPath().empty()) GTEST_SKIP() << "the florimbo program is not built";
+    apptest::TempDir dir;
+    const Listed l = listed(dir);
+    ASSERT_FALSE(l.levels.empty());
+    int expected = 1;
+    std::vector<std::string> shortNames;
+    for (const std::string& line : l.levels) {
+        SCOPED_TRACE(line);
+        std::istringstream in(line);
+        int number = 0;
+        std::string screen, name, rest;
+        ASSERT_TRUE(in >> number >> screen >> name);
+        EXPECT_FALSE(in >> rest);
+        EXPECT_EQ(number, expected++);
+        EXPECT_NE(std::find(l.screens.begin(), l.screens.end(), screen), l.screens.end());
+        EXPECT_EQ(std::find(shortNames.begin(), shortNames.end(), name), shortNames.end()) << "named twice";
+        shortNames.push_back(name);
+
+        apptest::TempDir run;
+        const auto r = apptest::runProgram("--headless --mute --data-dir data --trace t.jsonl --seconds 0.1 --start " +
+                                               screen + " --level " + std::to_string(number),
+                                           run);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto trace = readLines(run.file("t.jsonl"));
+        EXPECT_NE(std::find_if(trace.begin(), trace.end(),
+                               [&](const std::string& e) {
+                                   return e.find("\"ev\":\"scene\",\"op\":\"run\",\"name\":\"" + screen + "\"") !=
+                                          std::string::npos;
+                               }),
+                  trace.end());
+    }
+    // The level past the last is not one --level takes.
+    apptest::TempDir past;
+    EXPECT_EQ(apptest::runProgram("--headless --level " + std::to_string(expected) + " --seconds 0", past).code, 2);
+}
+
+}  // namespace
