@@ -64,7 +64,6 @@ struct DirectorState {
     Size design;
     bool hasDesign = false;
     double frameInterval = 1.0 / 60.0;
-    bool stats = false;
     Platform platform = Platform::Android;
     std::string title;
 
@@ -218,8 +217,6 @@ void Director::setFrameInterval(double s) {
     if (s > 0.0 && std::isfinite(s)) impl_->frameInterval = s;
 }
 double Director::getFrameInterval() const { return impl_->frameInterval; }
-void Director::setStatsDisplay(bool on) { impl_->stats = on; }
-bool Director::isStatsDisplay() const { return impl_->stats; }
 void Director::setPlatform(Platform p) { impl_->platform = p; }
 Platform Director::getPlatform() const { return impl_->platform; }
 void Director::setWindowTitle(std::string t) { impl_->title = std::move(t); }
@@ -557,7 +554,6 @@ void Director::reset() {
     I.design = {};
     I.surface = {768.f, 1024.f};
     I.frameInterval = 1.0 / 60.0;
-    I.stats = false;
     I.platform = Platform::Android;
     I.title.clear();
     I.animating = true;
