@@ -108,7 +108,6 @@ void reportEnd() {
 eng::Program* launch(const Options& o) {
     eng::Director& d = eng::Director::get();
     d.setPlatform(o.platform);
-    d.setWindowTitle("Florimbo");
     eng::Program* program = nullptr;
     if (o.start != "demo") {
         florimbo::StartOptions so;

@@ -80,7 +80,8 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
     const bool fixedFrames = recording || o.lockstep;
     int w = o.width, h = o.height;
     if (!o.sizeGiven) fitToScreen(w, h);
-    SDL_Window* win = SDL_CreateWindow("Florimbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    // Untitled until the game names its window as it starts.
+    SDL_Window* win = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win) {
         eng::logf(eng::LogPriority::Info, "florimbo", "cannot open a window (%s); running headless",
@@ -127,6 +128,7 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
                                    : eng::Size(float(pw), float(ph)));
         d.setRenderer(renderer.get());
         eng::Program* program = launch(o);
+        SDL_SetWindowTitle(win, d.getWindowTitle().c_str());
         DeviceState device(program);
         RecordedInput input(device, recorder);
 

@@ -11,6 +11,7 @@
 #include "eng/particles.h"
 #include "eng/random.h"
 #include "eng/skeleton.h"
+#include "eng/sprite_actions.h"
 #include "eng/texture.h"
 #include "shell/globals.h"
 #include "toolkit/generator_class2.h"

@@ -7,6 +7,7 @@
 #include "eng/action.h"
 #include "eng/director.h"
 #include "eng/input.h"
+#include "eng/sprite_actions.h"
 #include "menus/hero_cycle.h"
 #include "shell/game_application.h"
 #include "shell/globals.h"

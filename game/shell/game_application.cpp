@@ -72,7 +72,6 @@ void GameApplication::onForeground() {
 void GameApplication::setUpDisplay() {
     eng::Director& director = eng::Director::get();
     director.setWindowTitle("Florimbo");
-    director.setStatsDisplay(false);
     director.setFrameInterval(1.0f / 60.0f);
 
     // Read before the design size exists: the surface size in device pixels.
@@ -88,7 +87,7 @@ void GameApplication::setUpDisplay() {
     // A square surface keeps its own size as the design space.
 
     const eng::Platform platform = director.getPlatform();
-    if (platform == eng::Platform::Android || platform == eng::Platform::IPhone) {
+    if (platform == eng::Platform::Android) {
         iPhone5 = true;
         BtnPosI5 = 130;
         ToolPosI5 = 130;

@@ -62,6 +62,14 @@ protected:
     eng::Ref<eng::Layer> layer;
 };
 
+// Game classes as the screens make them: they name themselves but dump as their engine type.
+struct GameScreen : eng::Layer {
+    const char* className() const override { return "GameScreen"; }
+};
+struct GameBubble : eng::Sprite {
+    const char* className() const override { return "GameBubble"; }
+};
+
 TEST_F(SceneDumpTest, EachNodeTypeNamesItselfAndAddsItsOwnFields) {
     auto add = [&](eng::Node* n, const char* name, eng::Node* parent = nullptr) {
         (parent ? parent : layer.get())->addChild(n, 0, name);
@@ -104,23 +112,41 @@ TEST_F(SceneDumpTest, EachNodeTypeNamesItselfAndAddsItsOwnFields) {
     mover->runAction(eng::repeatForever(eng::moveBy(1.0, {10, 0})));
     mover->runAction(eng::delay(5.0));
     add(mover.get(), "mover");
+    add(eng::make<eng::Widget>().get(), "widget");
+    add(eng::make<GameScreen>().get(), "screen");
+    auto bubble = eng::make<GameBubble>();
+    bubble->setImage("V1Bubble.png");
+    add(bubble.get(), "bubble");
     driver.frames(2);
 
     struct Case {
         const char* name;
         const char* type;
+        // The type's own fields, in order, between "actions" and "children".
+        std::vector<std::string> own;
         std::function<void(const Json&)> check;
     } cases[] = {
-        {"sprite", "Sprite", [](const Json& j) { EXPECT_EQ(j["image"], "V1Bubble.png"); }},
-        {"hidden", "Sprite",
+        {"sprite", "Sprite", {"image"}, [](const Json& j) { EXPECT_EQ(j["image"], "V1Bubble.png"); }},
+        {"hidden",
+         "Sprite",
+         {"image"},
          [](const Json& j) {
              EXPECT_EQ(j["visible"], false);
              EXPECT_EQ(j["opacity"], 40);
              EXPECT_EQ(j["image"], "V1SoapU.png");
          }},
-        {"label", "Label", [](const Json& j) { EXPECT_EQ(j["text"], "Hello"); }},
-        {"bar", "ProgressBar", [](const Json& j) { EXPECT_EQ(j["percent"], 40.0); }},
-        {"hero", "Skeleton",
+        // A label is a sprite inside, but its text is all it shows.
+        {"label", "Label", {"text"}, [](const Json& j) { EXPECT_EQ(j["text"], "Hello"); }},
+        {"bar",
+         "ProgressBar",
+         {"percent", "image"},
+         [](const Json& j) {
+             EXPECT_EQ(j["percent"], 40.0);
+             EXPECT_EQ(j["image"], "Cmn_ProgressF.png");
+         }},
+        {"hero",
+         "Skeleton",
+         {"skeleton", "animations", "slots"},
          [](const Json& j) {
              EXPECT_EQ(j["skeleton"], "VTQ250122_main");
              EXPECT_EQ(j["animations"], Json::parse(R"(["Idle", "", "Laugh"])"));
@@ -128,31 +154,45 @@ TEST_F(SceneDumpTest, EachNodeTypeNamesItselfAndAddsItsOwnFields) {
              EXPECT_EQ(j["slots"]["skirt"], 0.0);
              EXPECT_EQ(j["slots"]["body"], 1.0);
          }},
-        {"emitting", "Particles",
+        {"emitting",
+         "Particles",
+         {"file", "active"},
          [](const Json& j) {
              EXPECT_EQ(j["file"], "V1SoapPar.plist");
              EXPECT_EQ(j["active"], true);
          }},
-        {"stopped", "Particles", [](const Json& j) { EXPECT_EQ(j["active"], false); }},
-        {"button", "Button", [](const Json& j) { EXPECT_EQ(j["image"], "UI_Next.png"); }},
+        {"stopped", "Particles", {"file", "active"}, [](const Json& j) { EXPECT_EQ(j["active"], false); }},
+        {"button", "Button", {"image"}, [](const Json& j) { EXPECT_EQ(j["image"], "UI_Next.png"); }},
         // The inner container (900 high in a 300 view) sits at 0 at the bottom end, -600 at the top.
-        {"list", "ScrollList", [](const Json& j) { EXPECT_EQ(j["offset"], Json::parse("[0, 0]")); }},
-        {"pages", "PageView",
+        {"list",
+         "ScrollList",
+         {"offset"},
+         [](const Json& j) { EXPECT_EQ(j["offset"], Json::parse("[0, 0]")); }},
+        {"pages",
+         "PageView",
+         {"offset", "page"},
          [](const Json& j) {
              EXPECT_EQ(j["page"], 2);
              EXPECT_EQ(j["offset"], Json::parse("[-600, 0]"));
          }},
-        {"mover", "Node", [](const Json& j) { EXPECT_EQ(j["actions"], 2); }},
+        {"mover", "Node", {}, [](const Json& j) { EXPECT_EQ(j["actions"], 2); }},
+        {"widget", "Widget", {}, nullptr},
+        {"screen", "Layer", {}, nullptr},
+        {"bubble", "Sprite", {"image"}, [](const Json& j) { EXPECT_EQ(j["image"], "V1Bubble.png"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Json j = byName(c.name);
         ASSERT_TRUE(j.is_object());
         EXPECT_EQ(j["type"], c.type);
-        for (const char* key : {"tag", "z", "visible", "opacity", "x", "y", "box", "rotation", "scaleX",
-                                "scaleY", "actions", "children"})
-            EXPECT_TRUE(j.contains(key)) << key;
-        c.check(j);
+        std::vector<std::string> keys{"type", "tag", "name",     "z",      "visible", "opacity", "x",
+                                      "y",    "box", "rotation", "scaleX", "scaleY",  "actions"};
+        keys.insert(keys.end(), c.own.begin(), c.own.end());
+        keys.push_back("children");
+        std::vector<std::string> got;
+        for (const auto& [key, value] : j.items()) got.push_back(key);
+        EXPECT_EQ(got, keys);
+        if (c.check) c.check(j);
     }
     const Json all = eng::dumpScenes();
     ASSERT_EQ(all["scenes"].size(), 1u);

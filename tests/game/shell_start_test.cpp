@@ -62,7 +62,6 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, StartSurfaceTest,
 TEST_F(StartTest, DisplaySettings) {
     const eng::Director& d = eng::Director::get();
     EXPECT_EQ(d.getWindowTitle(), "Florimbo");
-    EXPECT_FALSE(d.isStatsDisplay());
     EXPECT_DOUBLE_EQ(d.getFrameInterval(), static_cast<double>(1.0f / 60.0f));
 }
 
@@ -77,7 +76,7 @@ TEST_F(StartTest, PlatformOffsets) {
         bool compensation;
         int offset;
     };
-    for (const Case c : {Case{eng::Platform::IPhone, true, 130}, Case{eng::Platform::Desktop, false, 0}}) {
+    for (const Case c : {Case{eng::Platform::Android, true, 130}, Case{eng::Platform::Desktop, false, 0}}) {
         resetGlobalsForTests();
         eng::Director::get().setPlatform(c.platform);
         GameApplication::setUpDisplay();

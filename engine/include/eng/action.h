@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "eng/geometry.h"
@@ -64,8 +63,6 @@ ActionPtr rotateTo(double d, float degrees);  // the short way
 ActionPtr fadeIn(double d);                   // to 255
 ActionPtr fadeOut(double d);                  // to 0
 ActionPtr fadeTo(double d, uint8_t opacity);
-// Sets the target sprite's image to each file in turn, `delayPerFrame` seconds each.
-ActionPtr frameAnimation(std::vector<std::string> files, double delayPerFrame);
 
 ActionPtr sequence(std::vector<ActionPtr> parts);
 ActionPtr spawn(std::vector<ActionPtr> parts);  // lasts as long as its longest part
@@ -93,7 +90,6 @@ ActionPtr spawn(ActionPtr first, A&&... rest) {
 ActionPtr place(Vec2 pos);
 ActionPtr show();
 ActionPtr hide();
-ActionPtr flipX(bool flipped);  // sprites only
 ActionPtr callFunc(std::function<void()> fn);
 ActionPtr removeSelf();
 

@@ -16,7 +16,7 @@ namespace eng {
 
 class Renderer;
 
-enum class Platform { Android, IPhone, Desktop };
+enum class Platform { Android, Desktop };
 
 // The game's program: the engine calls these at launch and when the host goes to the
 // background or comes back.
@@ -57,7 +57,6 @@ public:
     Size getDesignSize() const;
     // The surface size before a design size is set, the design size after.
     Size getVisibleSize() const;
-    Vec2 getVisibleOrigin() const { return {}; }
     float scaleX() const;
     float scaleY() const;
     // Surface pixel (origin top-left) to design point (origin lower-left), and back.
@@ -65,10 +64,9 @@ public:
     Vec2 designToPixel(Vec2 design) const;
     void setFrameInterval(double seconds);
     double getFrameInterval() const;
-    void setStatsDisplay(bool on);
-    bool isStatsDisplay() const;
     void setPlatform(Platform p);
     Platform getPlatform() const;
+    // What the host titles the game's window with (the game names it as it starts).
     void setWindowTitle(std::string t);
     const std::string& getWindowTitle() const;
 

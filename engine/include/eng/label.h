@@ -32,8 +32,6 @@ public:
     void setAlignment(HAlign h);
     void draw(Renderer& r, const Affine& world) override;
     const char* className() const override { return "Label"; }
-    const char* dumpType() const override { return "Label"; }
-    void dumpFields(nlohmann::ordered_json& out) const override;  // "text"
 
     Label();
     ~Label() override;

@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,7 @@ namespace eng {
 class Action;
 class Renderer;
 class Scene;
+struct NodeInternals;
 struct TouchListener;
 struct KeyListener;
 using ActionPtr = std::unique_ptr<Action>;
@@ -172,26 +172,15 @@ public:
     // The image file a node shows (sprites override it); empty for nodes without an image.
     virtual std::string_view imageFileName() const { return {}; }
 
-    // ---- scene dumps (eng/scene_dump.h) ----
-    // The engine type a node is, for dumps: "Node", "Sprite", ... Game classes inherit it, so a
-    // screen stays a "Layer" there while its className() names the screen.
-    virtual const char* dumpType() const { return "Node"; }
-    // Adds the type's own fields to the node's dump entry (the common ones are already there).
-    // Must not change the node.
-    virtual void dumpFields(nlohmann::ordered_json& out) const;
-
     // Called when the node joins or leaves a scene on the stack (recursively).
     virtual void onEnter();
     virtual void onExit();
 
-    // Engine internals used by the director; not for game code.
-    struct Internals;
-    Internals& internals() { return *internals_; }
-    const Internals& internals() const { return *internals_; }
-    void sortChildrenIfNeeded() const;
-
 private:
     friend class Director;
+    // The node's actions, timers and listeners, for the director (core/node_internals.h).
+    friend struct NodeInternals;
+    void sortChildrenIfNeeded() const;
     void detachFromParent(bool cleanup);
     void cleanup();
 
@@ -219,7 +208,7 @@ private:
     bool paused_ = false;
     bool running_ = false;
 
-    std::unique_ptr<Internals> internals_;
+    std::unique_ptr<NodeInternals> internals_;
 };
 
 }  // namespace eng

@@ -55,8 +55,6 @@ public:
     void draw(Renderer& r, const Affine& world) override;
     void onEnter() override;
     const char* className() const override { return "ParticleSystem"; }
-    const char* dumpType() const override { return "Particles"; }
-    void dumpFields(nlohmann::ordered_json& out) const override;  // "file", "active"
 
     struct Impl;
 

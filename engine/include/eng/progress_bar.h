@@ -21,8 +21,6 @@ public:
     Sprite* getSprite() const { return fill_.get(); }
     void draw(Renderer& r, const Affine& world) override;
     const char* className() const override { return "ProgressBar"; }
-    const char* dumpType() const override { return "ProgressBar"; }
-    void dumpFields(nlohmann::ordered_json& out) const override;  // "percent", the fill's "image"
 
 private:
     Ref<Sprite> fill_;

@@ -14,7 +14,6 @@ public:
     static Ref<Layer> create();
     Layer();
     const char* className() const override { return "Layer"; }
-    const char* dumpType() const override { return "Layer"; }
 };
 
 class Scene : public Node {
@@ -23,7 +22,6 @@ public:
     static Ref<Scene> create(std::string name = "Scene");
     explicit Scene(std::string name = "Scene");
     const char* className() const override { return sceneName_.c_str(); }
-    const char* dumpType() const override { return "Scene"; }
     const std::string& sceneName() const { return sceneName_; }
     void setSceneName(std::string n) { sceneName_ = std::move(n); }
 

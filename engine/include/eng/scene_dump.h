@@ -6,6 +6,13 @@
 //   scene: {"name": class name, "paused": bool, "root": node}
 //   node:  {"type", "tag", "name", "z", "visible", "opacity", "x", "y", "box": [minX, minY, maxX,
 //           maxY], "rotation", "scaleX", "scaleY", "actions", <the type's own fields>, "children"}
+//
+// The types and their own fields: "Node", "Layer", "Scene", "Widget" (none); "Sprite" and
+// "Button": "image"; "Label": "text"; "ProgressBar": "percent" and the fill's "image";
+// "Particles": "file", "active"; "Skeleton": "skeleton" (the file without .json), "animations"
+// (by track, "" for an empty one), "slots" (name: colour alpha); "ScrollList": "offset" (the
+// inner container's position); "PageView": "offset", "page". A game class dumps as the engine
+// type it derives from.
 #pragma once
 
 #include <nlohmann/json.hpp>

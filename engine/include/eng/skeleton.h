@@ -27,6 +27,8 @@ public:
     ~SkeletonNode() override;
 
     bool isLoaded() const;
+    // The skeleton file it was made from, as asked for (also when it did not load).
+    const std::string& getFile() const;
     // Replaces what track `track` plays; false when the animation does not exist.
     bool setAnimation(int track, std::string_view name, bool loop);
     // Queues after the last queued entry of the track; starts `delay` seconds after the one
@@ -42,21 +44,22 @@ public:
     std::vector<std::string> animationNames() const;
     // The animation playing on a track now, "" when none.
     std::string currentAnimation(int track) const;
+    // The same for every track up to the highest one ever given an animation.
+    std::vector<std::string> currentAnimations() const;
 
     bool hasSlot(std::string_view name) const;
     std::vector<std::string> slotNames() const;
     // Colour 0..1; alpha 0 hides the slot's attachment. False when the slot does not exist.
     bool setSlotColor(std::string_view slot, Color4F c);
     Color4F getSlotColor(std::string_view slot) const;
+    // Every slot's colour, in the order of slotNames() (slots may share a name).
+    std::vector<Color4F> slotColors() const;
     void setTimeScale(float s);
 
     void update(float dt) override;
     void draw(Renderer& r, const Affine& world) override;
     void onEnter() override;
     const char* className() const override { return "SkeletonNode"; }
-    const char* dumpType() const override { return "Skeleton"; }
-    // "skeleton", "animations" (by track, "" for an empty one), "slots" (name: colour alpha).
-    void dumpFields(nlohmann::ordered_json& out) const override;
 
     struct Impl;
 

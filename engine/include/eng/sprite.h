@@ -33,8 +33,6 @@ public:
 
     void draw(Renderer& r, const Affine& world) override;
     const char* className() const override { return "Sprite"; }
-    const char* dumpType() const override { return "Sprite"; }
-    void dumpFields(nlohmann::ordered_json& out) const override;  // "image"
 
 protected:
     Ref<Texture> texture_;

@@ -35,7 +35,6 @@ public:
     Widget();
     virtual void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
-    const char* dumpType() const override { return "Widget"; }
     // True when this widget and every widget ancestor is enabled and this node and all its
     // ancestors are visible.
     bool isActiveInTree() const;
@@ -96,8 +95,6 @@ public:
     void setColor(Color3B c) override;
     void draw(Renderer& r, const Affine& world) override;
     const char* className() const override { return "Button"; }
-    const char* dumpType() const override { return "Button"; }
-    void dumpFields(nlohmann::ordered_json& out) const override;  // "image"
     void cancelTouch() override;
 
 protected:
@@ -170,9 +167,6 @@ public:
     void update(float dt) override;
     void onEnter() override;
     const char* className() const override { return "ScrollList"; }
-    const char* dumpType() const override { return "ScrollList"; }
-    // "offset": the inner container's position.
-    void dumpFields(nlohmann::ordered_json& out) const override;
 
 protected:
     bool touchBegan(const Touch& t) override;
@@ -231,8 +225,6 @@ public:
     void addPageTurnListener(PageFn fn) { pageFn_ = std::move(fn); }
     void setContentSize(Size s) override;
     const char* className() const override { return "PageView"; }
-    const char* dumpType() const override { return "PageView"; }
-    void dumpFields(nlohmann::ordered_json& out) const override;  // "offset", "page"
 
 protected:
     void releaseDrag() override;

@@ -30,7 +30,7 @@ namespace {
 // anything added during the frame carries this frame's stamp and waits for the next.
 struct WorkItem {
     Ref<Node> node;
-    Node::Internals* in;
+    NodeInternals* in;
     bool actions, update, timers;
 };
 
@@ -64,7 +64,6 @@ struct DirectorState {
     Size design;
     bool hasDesign = false;
     double frameInterval = 1.0 / 60.0;
-    bool stats = false;
     Platform platform = Platform::Android;
     std::string title;
 
@@ -118,7 +117,7 @@ void collectDrawOrder(Node* n, std::vector<Node*>& out) {
 // come ahead of its whole subtree.
 void collectTouchOrder(Node* n, std::vector<std::shared_ptr<TouchRec>>& out) {
     const auto& kids = n->getChildren();
-    const auto& own = n->internals().touch;
+    const auto& own = NodeInternals::of(*n).touch;
     for (const auto& r : own)
         if (r->l.beforeChildren) out.push_back(r);
     size_t firstFront = 0;
@@ -130,7 +129,7 @@ void collectTouchOrder(Node* n, std::vector<std::shared_ptr<TouchRec>>& out) {
 }
 
 void collectWork(Node* n, std::vector<WorkItem>& out) {
-    Node::Internals& in = n->internals();
+    NodeInternals& in = NodeInternals::of(*n);
     if (in.hasWork()) out.push_back({Ref<Node>(n), &in, !in.actions.empty(), in.update, !in.timers.empty()});
     for (const auto& c : n->getChildren()) collectWork(c.get(), out);
 }
@@ -218,8 +217,6 @@ void Director::setFrameInterval(double s) {
     if (s > 0.0 && std::isfinite(s)) impl_->frameInterval = s;
 }
 double Director::getFrameInterval() const { return impl_->frameInterval; }
-void Director::setStatsDisplay(bool on) { impl_->stats = on; }
-bool Director::isStatsDisplay() const { return impl_->stats; }
 void Director::setPlatform(Platform p) { impl_->platform = p; }
 Platform Director::getPlatform() const { return impl_->platform; }
 void Director::setWindowTitle(std::string t) { impl_->title = std::move(t); }
@@ -335,7 +332,7 @@ void dispatchKey(DirectorState& I, int code, bool pressed) {
     collectDrawOrder(top, nodes);
     std::vector<std::pair<Ref<Node>, std::shared_ptr<KeyRec>>> recs;
     for (Node* n : nodes)
-        for (auto& r : n->internals().keys) recs.emplace_back(n, r);
+        for (auto& r : NodeInternals::of(*n).keys) recs.emplace_back(n, r);
     for (auto& [node, r] : recs) {
         if (!r->alive || !node->isRunning() || node->isPaused() || node->getScene() != I.top()) continue;
         auto& fn = pressed ? r->l.onPressed : r->l.onReleased;
@@ -557,7 +554,6 @@ void Director::reset() {
     I.design = {};
     I.surface = {768.f, 1024.f};
     I.frameInterval = 1.0 / 60.0;
-    I.stats = false;
     I.platform = Platform::Android;
     I.title.clear();
     I.animating = true;

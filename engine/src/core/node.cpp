@@ -24,19 +24,19 @@ bool finite(Vec2 v) { return !std::isnan(v.x) && !std::isnan(v.y); }
 
 // ---------------- internals ----------------
 
-void Node::Internals::sweepActions() {
+void NodeInternals::sweepActions() {
     if (!actionsDirty || actionDepth > 0) return;
     std::erase_if(actions, [](const std::unique_ptr<ActionSlot>& s) { return s->dead; });
     actionsDirty = false;
 }
 
-void Node::Internals::sweepTimers() {
+void NodeInternals::sweepTimers() {
     if (!timersDirty || timerDepth > 0) return;
     std::erase_if(timers, [](const std::unique_ptr<TimerSlot>& s) { return s->dead; });
     timersDirty = false;
 }
 
-void Node::Internals::stepActions(Node* self, double dt, uint64_t serial) {
+void NodeInternals::stepActions(Node* self, double dt, uint64_t serial) {
     ++actionDepth;
     // Actions started during this frame are not reached: they carry this frame's stamp.
     for (size_t i = 0; i < actions.size(); ++i) {
@@ -53,7 +53,7 @@ void Node::Internals::stepActions(Node* self, double dt, uint64_t serial) {
     sweepActions();
 }
 
-void Node::Internals::runTimers(Node* self, double dt, uint64_t serial) {
+void NodeInternals::runTimers(Node* self, double dt, uint64_t serial) {
     ++timerDepth;
     for (size_t i = 0; i < timers.size(); ++i) {
         TimerSlot* t = timers[i].get();
@@ -101,7 +101,7 @@ void Node::Internals::runTimers(Node* self, double dt, uint64_t serial) {
 
 Ref<Node> Node::create() { return make<Node>(); }
 
-Node::Node() : internals_(std::make_unique<Internals>()) {}
+Node::Node() : internals_(std::make_unique<NodeInternals>()) {}
 
 Node::~Node() {
     removeListeners();
@@ -343,7 +343,7 @@ Action* Node::runAction(ActionPtr action) {
 }
 
 void Node::stopAllActions() {
-    Internals& in = *internals_;
+    NodeInternals& in = *internals_;
     if (in.actions.empty()) return;
     for (auto& s : in.actions) {
         s->dead = true;
@@ -355,7 +355,7 @@ void Node::stopAllActions() {
 
 void Node::stopAction(Action* action) {
     if (!action) return;
-    Internals& in = *internals_;
+    NodeInternals& in = *internals_;
     for (auto& s : in.actions) {
         if (s->action.get() == action && !s->dead) {
             s->dead = true;
@@ -423,7 +423,7 @@ void Node::scheduleOnce(TimerCallback cb, float delay, std::string key) {
 }
 
 void Node::unschedule(std::string_view key) {
-    Internals& in = *internals_;
+    NodeInternals& in = *internals_;
     for (auto& t : in.timers) {
         if (!t->dead && t->key == key) {
             t->dead = true;
@@ -434,7 +434,7 @@ void Node::unschedule(std::string_view key) {
 }
 
 void Node::unscheduleAllCallbacks() {
-    Internals& in = *internals_;
+    NodeInternals& in = *internals_;
     in.update = false;
     if (in.timers.empty()) return;
     for (auto& t : in.timers) t->dead = true;
@@ -478,7 +478,7 @@ void Node::addKeyListener(const KeyListener& l) {
 }
 
 void Node::removeListeners() {
-    Internals& in = *internals_;
+    NodeInternals& in = *internals_;
     for (auto& r : in.touch) {
         r->alive = false;
         r->owner = nullptr;

@@ -66,7 +66,11 @@ struct KeyRec {
     bool alive = true;
 };
 
-struct Node::Internals {
+struct NodeInternals {
+    // A node's own record; Node keeps it private, so only engine sources reach it.
+    static NodeInternals& of(Node& n) { return *n.internals_; }
+    static const NodeInternals& of(const Node& n) { return *n.internals_; }
+
     std::vector<std::unique_ptr<ActionSlot>> actions;
     std::vector<std::unique_ptr<TimerSlot>> timers;
     std::vector<std::shared_ptr<TouchRec>> touch;

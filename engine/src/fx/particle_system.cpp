@@ -1,7 +1,6 @@
 // Particle emitters: gravity and radius modes, free / relative / grouped positioning.
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "eng/assets.h"
 #include "eng/log.h"
@@ -330,11 +329,6 @@ void ParticleSystem::draw(Renderer& r, const Affine& world) {
         v[3] = {m.apply(c - ax + ay), col, Vec2(0.f, 0.f)};
         r.drawQuad(tex, v);
     }
-}
-
-void ParticleSystem::dumpFields(nlohmann::ordered_json& out) const {
-    out["file"] = file_;
-    out["active"] = isActive();
 }
 
 }  // namespace eng

@@ -2,12 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <nlohmann/json.hpp>
 
 #include "eng/assets.h"
 #include "eng/log.h"
 #include "eng/renderer.h"
-#include "eng/scene_dump.h"
 #include "eng/skeleton.h"
 #include "eng/texture.h"
 #include "fx/atlas.h"
@@ -314,6 +312,8 @@ SkeletonNode::~SkeletonNode() = default;
 
 bool SkeletonNode::isLoaded() const { return impl_->loaded; }
 
+const std::string& SkeletonNode::getFile() const { return impl_->jsonFile; }
+
 bool SkeletonNode::setAnimation(int track, std::string_view name, bool loop) {
     Impl& im = *impl_;
     const int anim = im.animationOrWarn(name);
@@ -391,6 +391,12 @@ std::string SkeletonNode::currentAnimation(int track) const {
     return impl_->data.animations[size_t(tr.current.anim)].name;
 }
 
+std::vector<std::string> SkeletonNode::currentAnimations() const {
+    std::vector<std::string> out;
+    for (size_t t = 0; t < impl_->tracks.size(); ++t) out.push_back(currentAnimation(int(t)));
+    return out;
+}
+
 bool SkeletonNode::hasSlot(std::string_view name) const {
     return impl_->data.findSlot(std::string(name)) >= 0;
 }
@@ -412,6 +418,12 @@ bool SkeletonNode::setSlotColor(std::string_view slot, Color4F c) {
 Color4F SkeletonNode::getSlotColor(std::string_view slot) const {
     const int i = impl_->data.findSlot(std::string(slot));
     return i < 0 ? Color4F{} : impl_->slots[size_t(i)].color;
+}
+
+std::vector<Color4F> SkeletonNode::slotColors() const {
+    std::vector<Color4F> out;
+    for (const SlotState& s : impl_->slots) out.push_back(s.color);
+    return out;
 }
 
 void SkeletonNode::setTimeScale(float s) { impl_->timeScale = std::isfinite(s) && s >= 0.f ? s : 1.f; }
@@ -450,20 +462,6 @@ void SkeletonNode::draw(Renderer& r, const Affine& world) {
         for (int i = 0; i < 4; ++i) v[i] = {m.apply(q.corner[i]), col, q.uv[i]};
         r.drawQuad(tex, v);
     }
-}
-
-void SkeletonNode::dumpFields(nlohmann::ordered_json& out) const {
-    const Impl& im = *impl_;
-    std::string_view name = im.jsonFile;
-    if (name.ends_with(".json")) name.remove_suffix(5);
-    out["skeleton"] = name;
-    nlohmann::ordered_json tracks = nlohmann::ordered_json::array();
-    for (size_t t = 0; t < im.tracks.size(); ++t) tracks.push_back(currentAnimation(int(t)));
-    out["animations"] = std::move(tracks);
-    nlohmann::ordered_json slots = nlohmann::ordered_json::object();
-    for (size_t i = 0; i < im.data.slots.size() && i < im.slots.size(); ++i)
-        slots[im.data.slots[i].name] = dumpNumber(im.slots[i].color.a);
-    out["slots"] = std::move(slots);
 }
 
 }  // namespace eng

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
@@ -404,7 +403,5 @@ void Label::draw(Renderer& r, const Affine& world) {
     if (pixelsPending_) renderPixels();
     Sprite::draw(r, world);
 }
-
-void Label::dumpFields(nlohmann::ordered_json& out) const { out["text"] = text_; }
 
 }  // namespace eng

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
-#include "eng/scene_dump.h"
 #include "render/draw_util.h"
 
 namespace eng {
@@ -58,11 +56,6 @@ void ProgressBar::draw(Renderer& r, const Affine& world) {
     const Color4B col{uint8_t(own.r * fc.r / 255), uint8_t(own.g * fc.g / 255), uint8_t(own.b * fc.b / 255),
                       uint8_t(getOpacity() * fill_->getOpacity() / 255)};
     drawTexturedBox(r, world, tex, local, texPx, flip, col);
-}
-
-void ProgressBar::dumpFields(nlohmann::ordered_json& out) const {
-    out["percent"] = dumpNumber(percent_);
-    out["image"] = fill_ ? fill_->getImageFile() : std::string();
 }
 
 }  // namespace eng

@@ -1,6 +1,5 @@
 #include "eng/sprite.h"
 
-#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "eng/renderer.h"
@@ -67,7 +66,5 @@ void Sprite::draw(Renderer& r, const Affine& world) {
     drawTexturedBox(r, world, texture_.get(), Rect(0, 0, cs.width, cs.height), texRect_, flippedX_,
                     Color4B{c.r, c.g, c.b, getOpacity()});
 }
-
-void Sprite::dumpFields(nlohmann::ordered_json& out) const { out["image"] = file_; }
 
 }  // namespace eng

@@ -1,9 +1,10 @@
 // The actions that only make sense on sprites: frame animation and flip x.
+#include "eng/sprite_actions.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "eng/action.h"
 #include "eng/sprite.h"
 
 namespace eng {

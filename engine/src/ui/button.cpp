@@ -1,4 +1,3 @@
-#include <nlohmann/json.hpp>
 
 #include "eng/widgets.h"
 
@@ -92,7 +91,5 @@ void Button::cancelTouch() {
     refreshImage();
     Widget::cancelTouch();
 }
-
-void Button::dumpFields(nlohmann::ordered_json& out) const { out["image"] = imageFileName(); }
 
 }  // namespace eng

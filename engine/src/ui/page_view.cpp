@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "eng/log.h"
 #include "eng/widgets.h"
@@ -99,11 +98,6 @@ void PageView::releaseDrag() {
         target = current_ - 1;
     }
     scrollToPage(target, kTurnSeconds);
-}
-
-void PageView::dumpFields(nlohmann::ordered_json& out) const {
-    ScrollList::dumpFields(out);
-    out["page"] = current_;
 }
 
 }  // namespace eng

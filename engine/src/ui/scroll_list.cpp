@@ -1,9 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "eng/director.h"
-#include "eng/scene_dump.h"
 #include "eng/widgets.h"
 
 namespace eng {
@@ -280,10 +278,5 @@ void ScrollList::childTouchMoved(Widget* child, const Touch& t) {
 void ScrollList::childTouchEnded(Widget*, const Touch& t) { touchEnded(t); }
 
 void ScrollList::childTouchCancelled(Widget*, const Touch& t) { touchCancelled(t); }
-
-void ScrollList::dumpFields(nlohmann::ordered_json& out) const {
-    const Vec2 p = inner_ ? inner_->getPosition() : Vec2();
-    out["offset"] = {dumpNumber(p.x), dumpNumber(p.y)};
-}
 
 }  // namespace eng

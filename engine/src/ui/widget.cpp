@@ -19,7 +19,7 @@ struct Widget::Began {
 Widget::Widget() { ensureListener(); }
 
 void Widget::ensureListener() {
-    for (const auto& r : internals().touch)
+    for (const auto& r : NodeInternals::of(*this).touch)
         if (r->alive && r->l.onBegan.target<Began>()) return;
     TouchListener l;
     l.swallow = true;

@@ -8,6 +8,7 @@
 #include "eng/audio.h"
 #include "eng/log.h"
 #include "eng/random.h"
+#include "eng/sprite_actions.h"
 #include "shell/globals.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"

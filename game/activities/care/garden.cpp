@@ -12,6 +12,7 @@
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/random.h"
+#include "eng/sprite_actions.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "toolkit/generator_class2.h"

@@ -179,10 +179,10 @@ TEST_F(ParticleTest, FiniteDurationStopsEmittingAndThenCostsNothing) {
     driver_->seconds(0.5);
     EXPECT_FALSE(ps->isActive());
     EXPECT_NEAR(double(ps->particleCount()), 30.0, 1.0);
-    EXPECT_TRUE(ps->internals().update);
+    EXPECT_TRUE(eng::NodeInternals::of(*ps).update);
     driver_->seconds(1.1);
     EXPECT_EQ(ps->particleCount(), 0u);
-    EXPECT_FALSE(ps->internals().update) << "a finished, empty emitter must leave the frame loop";
+    EXPECT_FALSE(eng::NodeInternals::of(*ps).update) << "a finished, empty emitter must leave the frame loop";
     ps->start();
     driver_->seconds(0.25);
     EXPECT_TRUE(ps->isActive());

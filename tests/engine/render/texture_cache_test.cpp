@@ -5,6 +5,7 @@
 #include "eng/action.h"
 #include "eng/log.h"
 #include "eng/sprite.h"
+#include "eng/sprite_actions.h"
 #include "render_fixture.h"
 
 namespace rtest {

@@ -1,1 +1,0 @@
-// Placeholder so an engine area without sources still forms a library.
