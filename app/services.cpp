@@ -122,7 +122,9 @@ eng::Program* launch(const Options& o) {
     }
     if (o.start != "demo")
         eng::log(eng::LogPriority::Info, "florimbo", "no game program; running the engine demo");
-    // The demo sets its own design size like the game does: by the surface's orientation.
+    // The demo names its window and sets its design size like the game does: by the surface's
+    // orientation.
+    d.setWindowTitle("Florimbo engine demo");
     const eng::Size s = d.getSurfaceSize();
     d.setDesignSize(s.width > s.height ? eng::Size(1024, 768) : eng::Size(768, 1024));
     d.runWithScene(createDemoScene());

@@ -44,21 +44,23 @@ TEST(ProgramLists, EveryListedLevelIsAScreenThatStartsAndTheyCountUpFromOne) {
         shortNames.push_back(name);
 
         apptest::TempDir run;
-        const auto r = apptest::runProgram("--headless --mute --data-dir data --trace t.jsonl --seconds 0.1 --start " +
-                                               screen + " --level " + std::to_string(number),
-                                           run);
+        const auto r =
+            apptest::runProgram("--headless --mute --data-dir data --trace t.jsonl --seconds 0.1 --start " +
+                                    screen + " --level " + std::to_string(number),
+                                run);
         ASSERT_EQ(r.code, 0) << r.err;
         const auto trace = readLines(run.file("t.jsonl"));
         EXPECT_NE(std::find_if(trace.begin(), trace.end(),
                                [&](const std::string& e) {
-                                   return e.find("\"ev\":\"scene\",\"op\":\"run\",\"name\":\"" + screen + "\"") !=
-                                          std::string::npos;
+                                   return e.find("\"ev\":\"scene\",\"op\":\"run\",\"name\":\"" + screen +
+                                                 "\"") != std::string::npos;
                                }),
                   trace.end());
     }
     // The level past the last is not one --level takes.
     apptest::TempDir past;
-    EXPECT_EQ(apptest::runProgram("--headless --level " + std::to_string(expected) + " --seconds 0", past).code, 2);
+    EXPECT_EQ(
+        apptest::runProgram("--headless --level " + std::to_string(expected) + " --seconds 0", past).code, 2);
 }
 
 }  // namespace
