@@ -42,8 +42,10 @@ constexpr int levelOfScreen(std::string_view screen) {
     return 0;
 }
 
-static_assert([] {
-    for (int n = kFirstLevel; n <= kLastLevel; ++n)
-        if (levelInfo(n).number != n) return false;
-    return true;
-}(), "levels are numbered 1.. in table order");
+static_assert(
+    [] {
+        for (int n = kFirstLevel; n <= kLastLevel; ++n)
+            if (levelInfo(n).number != n) return false;
+        return true;
+    }(),
+    "levels are numbered 1.. in table order");
