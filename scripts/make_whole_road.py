@@ -211,6 +211,11 @@ def probe_dump(road, frames):
     return path
 
 
+def gen(program):
+    """The play-through writers, built beside the program (the playthrough_gen target)."""
+    return os.path.join(os.path.dirname(program), "tests", "playthrough", "generators", "playthrough_gen")
+
+
 def play_activity(road, name, program):
     """The activity now coming, played to its completion by its own script or writer."""
     start = road.frames + 1
@@ -226,18 +231,13 @@ def play_activity(road, name, program):
     elif name == "View5":
         road.add(*script_segment("garden_playthrough.script"))
     elif name == "View6":
-        board = probe_dump(road, 30)
-        road.add(*writer_segment(road, [sys.executable, os.path.join(HERE, "puzzle_playthrough_gen.py"),
-                                        "--dump", board]))
+        road.add(*writer_segment(road, [gen(program), "puzzle_playthrough"]))
     elif name == "View7":
-        early, late = probe_dump(road, 30), probe_dump(road, 110)
-        road.add(*writer_segment(road, [sys.executable, os.path.join(HERE, "pots_playthrough_gen.py"),
-                                        "--motion-dumps", f"{early}@30", f"{late}@110", "--tool", "120"]))
+        road.add(*writer_segment(road, [gen(program), "pots_playthrough"]))
     elif name == "View8":
         road.add(*writer_segment(road, [os.path.join(HERE, "make_vines_playthrough.sh"), program]))
     elif name == "View9B2":
-        # Built beside the program (the boards_playthrough_gen target).
-        road.add(*writer_segment(road, [os.path.join(os.path.dirname(program), "boards_playthrough_gen")]))
+        road.add(*writer_segment(road, [gen(program), "boards_playthrough"]))
     elif name == "View10":
         road.add(*writer_segment(road, [os.path.join(HERE, "make_snakes_playthrough.sh"), program]))
     r = road.run()

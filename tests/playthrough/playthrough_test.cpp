@@ -38,6 +38,8 @@ struct PlayCase {
     std::vector<std::string> stores;
     // Screens on which the completion sound must have played while they were on top.
     std::vector<std::string> completedOn = {};
+    // The play-through writer that writes the script ("NAME --option value ..."), when one does.
+    const char* writer = nullptr;
 };
 
 void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.script << " " << c.args; }
@@ -142,13 +144,17 @@ std::vector<PlayCase> playCases() {
          "--start View6 --seed 7",
          {"V6BlockRotate.mp3", "ZoomOut1.mp3", kCompletion},
          {"run View6"},
-         {}},
+         {},
+         {},
+         "puzzle_playthrough --seed 7"},
         {"pots_lost_then_won",
          "pots_playthrough.script",
          "--start View7 --seed 7",
          {"V7PotBreakSnd.mp3", "Other button.mp3", kCompletion},
          {"run View7"},
-         {}},
+         {},
+         {},
+         "pots_playthrough --seed 7"},
         // A fall into the first gap, Replay, then every vine to the friend.
         {"vines_lost_then_won",
          "vines_playthrough.script",
@@ -178,7 +184,9 @@ std::vector<PlayCase> playCases() {
          "--start View9B2 --seed 1",
          {kCompletion},
          {"run View9B2"},
-         {}},
+         {},
+         {},
+         "boards_playthrough --seed 1"},
         {"normal_road",
          "normal_road.script",
          "--seed 1",
@@ -240,17 +248,26 @@ bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string
     return i == want.size();
 }
 
-class PlaythroughTest : public ::testing::TestWithParam<PlayCase> {};
+// The files of the script's screenshot lines, in their order.
+std::vector<std::string> screenshotsOf(const fs::path& script) {
+    std::vector<std::string> out;
+    std::ifstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string command, file;
+        if (words >> command >> file && command == "screenshot") out.push_back(file);
+    }
+    return out;
+}
 
-TEST_P(PlaythroughTest, PlaysToItsEnd) {
-    const PlayCase& c = GetParam();
+// Runs the program on `script` with the case's options and checks what the case expects.
+void playAndCheck(const PlayCase& c, const fs::path& script, const std::string& tag) {
     const std::string program = programPath();
     if (program.empty()) GTEST_SKIP() << "the florimbo program is not built";
-    const fs::path script = fs::path(FLORIMBO_PLAY_SCRIPTS) / c.script;
     ASSERT_TRUE(fs::exists(script)) << script;
 
     const fs::path dir = fs::temp_directory_path() /
-                         ("florimbo-play-" + std::string(c.name) + "-" + std::to_string(::getpid()));
+                         ("florimbo-" + tag + "-" + std::string(c.name) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const fs::path trace = dir / "trace.jsonl";
@@ -306,10 +323,59 @@ TEST_P(PlaythroughTest, PlaysToItsEnd) {
     for (const std::string& s : c.stores)
         EXPECT_NE(std::find(stores.begin(), stores.end(), s), stores.end()) << "never stored: " << s;
 
+    for (const std::string& shot : screenshotsOf(script))
+        EXPECT_TRUE(fs::exists(dir / shot)) << "no picture for: screenshot " << shot;
+
     fs::remove_all(dir);
 }
 
+class PlaythroughTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PlaythroughTest, PlaysToItsEnd) {
+    playAndCheck(GetParam(), fs::path(FLORIMBO_PLAY_SCRIPTS) / GetParam().script, "play");
+}
+
 INSTANTIATE_TEST_SUITE_P(Scripts, PlaythroughTest, ::testing::ValuesIn(playCases()),
+                         [](const ::testing::TestParamInfo<PlayCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// The scripts that a writer writes, written anew from the game as it is now and played to their
+// end: a new puzzle board or a changed course needs a run of the writer, never a hand edit. The
+// new script takes the checked-in one's screenshots, so the pictures keep their names.
+class WrittenAnewTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(WrittenAnewTest, PlaysToItsEndWithTheSameScreenshots) {
+#ifndef FLORIMBO_PLAYTHROUGH_GEN
+    GTEST_SKIP() << "the play-through writers are not built here";
+#else
+    const PlayCase& c = GetParam();
+    const fs::path dir = fs::temp_directory_path() /
+                         ("florimbo-writer-" + std::string(c.name) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path written = dir / c.script;
+    const std::string cmd = "cd '" + dir.string() + "' && '" FLORIMBO_PLAYTHROUGH_GEN "' " +
+                            std::string(c.writer) + " > '" + written.string() + "' 2> writer.txt";
+    const int st = std::system(cmd.c_str());
+    std::ifstream errFile(dir / "writer.txt");
+    std::stringstream err;
+    err << errFile.rdbuf();
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd << "\n" << err.str();
+    EXPECT_EQ(screenshotsOf(written), screenshotsOf(fs::path(FLORIMBO_PLAY_SCRIPTS) / c.script));
+    playAndCheck(c, written, "written");
+    fs::remove_all(dir);
+#endif
+}
+
+std::vector<PlayCase> writtenCases() {
+    std::vector<PlayCase> out;
+    for (const PlayCase& c : playCases())
+        if (c.writer != nullptr) out.push_back(c);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WrittenAnewTest, ::testing::ValuesIn(writtenCases()),
                          [](const ::testing::TestParamInfo<PlayCase>& i) {
                              return std::string(i.param.name);
                          });

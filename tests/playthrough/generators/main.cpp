@@ -10,6 +10,7 @@ namespace {
 const playgen::Writer kWriters[] = {
     {"puzzle_playthrough", 7, 0, playgen::writePuzzlePlaythrough},
     {"pots_playthrough", 7, 0, playgen::writePotsPlaythrough},
+    {"boards_playthrough", 1, 0, playgen::writeBoardsPlaythrough},
 };
 
 int usage() {

@@ -37,7 +37,8 @@ public:
 
     // Pairs (frames to the next hop's tap, 1 for left) from here to the top, or nullopt.
     std::optional<std::vector<int>> search(int depth) {
-        if (depth > kMaxHops || !seen_.insert(key()) || seen_.countProbe() > kProbesPerStage) return std::nullopt;
+        if (depth > kMaxHops || !seen_.insert(key()) || seen_.countProbe() > kProbesPerStage)
+            return std::nullopt;
         const bool preferLeft = game_.pot()->getPositionX() > freeLane();
         for (const int gap : kGaps) {
             for (const bool left : {preferLeft, !preferLeft}) {
@@ -74,7 +75,8 @@ private:
     uint64_t key() const {
         const eng::Vec2 p = game_.pot()->getPosition();
         const auto q = [](float v, float step) { return uint64_t(int64_t(std::lround(v / step)) & 0xffff); };
-        return q(float(frames_), 3) | q(p.x, 6) << 16 | q(p.y, 12) << 32 | q(game_.world()->getPositionY(), 25) << 48;
+        return q(float(frames_), 3) | q(p.x, 6) << 16 | q(p.y, 12) << 32 |
+               q(game_.world()->getPositionY(), 25) << 48;
     }
 
     // The middle of the widest gap between the obstacles just above the pot, on the course.

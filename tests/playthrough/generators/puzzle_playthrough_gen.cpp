@@ -15,7 +15,9 @@ int angleOf(const eng::Node* n) { return int(((std::lround(n->getRotation()) % 3
 
 int quarterTurns(int from, int to) { return ((to - from) % 360 + 360) % 360 / 90; }
 
-eng::Vec2 screenPoint(const View6& p, const eng::Node* block) { return p.convertToWorldSpace(block->getPosition()); }
+eng::Vec2 screenPoint(const View6& p, const eng::Node* block) {
+    return p.convertToWorldSpace(block->getPosition());
+}
 
 bool onPath(const View6::Board& t, int cell) {
     for (const View6::PathCell& c : t.path)
@@ -49,7 +51,7 @@ bool playPuzzle(Recorder& rec) {
             if (c.second >= 0) turns = std::min(turns, quarterTurns(now, c.second));
             if (turns == 0) continue;
             rec.note("cell " + std::to_string(c.cell) + " from " + std::to_string(now) + " to " +
-                        std::to_string((now + 90 * turns) % 360));
+                     std::to_string((now + 90 * turns) % 360));
             for (int i = 0; i < turns; ++i) {
                 if (!rec.until(unlocked, 2.0)) return false;
                 rec.tap(screenPoint(*p, block));
@@ -91,8 +93,9 @@ int writePuzzlePlaythrough(const WriterOptions& o) {
     Script s;
     s.file = "puzzle_playthrough.script";
     s.args = "--start View6 --seed " + std::to_string(o.seed);
-    s.header = {"The block puzzle solved board by board, as a child taps it: each tap turns a block a quarter",
-                "turn; the path blocks' start angles come from the seed's random draws:"};
+    s.header = {
+        "The block puzzle solved board by board, as a child taps it: each tap turns a block a quarter",
+        "turn; the path blocks' start angles come from the seed's random draws:"};
     s.writtenBy = "playthrough_gen puzzle_playthrough --seed " + std::to_string(o.seed);
     return writeScript(o, s, playPuzzle);
 }

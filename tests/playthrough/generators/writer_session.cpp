@@ -59,8 +59,10 @@ void writeHeader(std::FILE* out, const Script& s) {
     std::fprintf(out, "#   florimbo --headless %s --script tests/playthrough/scripts/%s\n", s.args.c_str(),
                  s.file.c_str());
     std::fprintf(out, "# Written by `%s`, which plays the game in-process and taps\n", s.writtenBy.c_str());
-    std::fprintf(out, "# as what it shows asks; the waits are whole frames of 1/60 s, so it replays the same\n");
-    std::fprintf(out, "# game with the same options and the same art, and is written again after a change.\n");
+    std::fprintf(out,
+                 "# as what it shows asks; the waits are whole frames of 1/60 s, so it replays the same\n");
+    std::fprintf(out,
+                 "# game with the same options and the same art, and is written again after a change.\n");
 }
 
 }  // namespace
@@ -78,7 +80,8 @@ int writeScript(const WriterOptions& o, const Script& script, const std::functio
         return 1;
     }
     const fs::path work = workTemplate;
-    std::vector<std::string> args = {"florimbo", "--headless", "--mute", "--assets", o.assets, "--data-dir", "data"};
+    std::vector<std::string> args = {"florimbo", "--headless", "--mute", "--assets",
+                                     o.assets,   "--data-dir", "data"};
     if (!o.prefix.empty()) args.insert(args.end(), {"--script", fs::absolute(o.prefix).string()});
     for (const std::string& w : words(o.playArgs.empty() ? script.args : o.playArgs)) args.push_back(w);
     std::vector<char*> argv;
