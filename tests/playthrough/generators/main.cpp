@@ -8,6 +8,7 @@
 namespace {
 
 const playgen::Writer kWriters[] = {
+    {"bath_playthrough", 1, 1, playgen::writeBathPlaythrough},
     {"puzzle_playthrough", 7, 0, playgen::writePuzzlePlaythrough},
     {"pots_playthrough", 7, 0, playgen::writePotsPlaythrough},
     {"boards_playthrough", 1, 0, playgen::writeBoardsPlaythrough},
