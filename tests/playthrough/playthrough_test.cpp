@@ -167,7 +167,9 @@ std::vector<PlayCase> playCases() {
          "--start View8 --seed 8",
          {"ZoomOut1.mp3", kCompletion},
          {"run View8", "replace View8", "replace LoadingScreen"},
-         {}},
+         {},
+         {},
+         "vines_playthrough --seed 8"},
         // Three turns on the yellow snake, thrown in by the black one, Replay, then drowned; the
         // result's Next after the last level leads back to the level list.
         {"snakes_thrown_in_then_drowned",
@@ -175,7 +177,9 @@ std::vector<PlayCase> playCases() {
          "--start View10 --level 10 --seed 10",
          {"Tap Button.mp3", "V10WaterJump.mp3"},
          {"run View10", "replace View10", "replace LevelScreen"},
-         {}},
+         {},
+         {},
+         "snakes_playthrough --seed 10"},
         // The loading screen as the bath's Next opens it: half-filled, the strip dragged through,
         // the play of level 1 counted when the bar is full and the make-up opened.
         {"loading_screen_after_bath",

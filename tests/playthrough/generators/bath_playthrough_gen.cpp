@@ -29,7 +29,8 @@ public:
         rec_.comment("The first room: the doors open, the hint comes.");
         rec_.seconds(2.2);
         rec_.screenshot("bath_1_first_room.png");
-        if (!rec_.until([&] { return !game_.contentLocked(); }, 10.0)) return fail("the first room stays locked");
+        if (!rec_.until([&] { return !game_.contentLocked(); }, 10.0))
+            return fail("the first room stays locked");
         rec_.comment("Tap the small tub: the zoom, the doors, the bathroom.");
         rec_.tap(onScreen(game_.firstTub()));
         for (int step = 1; step < View1::kSteps; ++step) {
@@ -90,7 +91,8 @@ private:
             // After the last step the bath is complete and stays locked.
             const bool open = rec_.until(
                 [&] {
-                    return (readyToPick() && game_.currentStep() >= step) || game_.currentStep() == View1::kSteps;
+                    return (readyToPick() && game_.currentStep() >= step) ||
+                           game_.currentStep() == View1::kSteps;
                 },
                 15.0);
             if (!open) return false;
@@ -173,7 +175,7 @@ int writeBathPlaythrough(const WriterOptions& o) {
     s.file = o.character == 2 ? "bath_playthrough_character_2.script" : "bath_playthrough.script";
     s.args = "--start View1 --character " + std::to_string(o.character) + " --seed " + std::to_string(o.seed);
     s.header = {"The whole bath for character " + std::to_string(o.character) +
-                    ", done by drags as a child plays it; points are screen design points:"};
+                ", done by drags as a child plays it; points are screen design points:"};
     s.writtenBy = "playthrough_gen bath_playthrough --character " + std::to_string(o.character) + " --seed " +
                   std::to_string(o.seed);
     return writeScript(o, s, playBath);

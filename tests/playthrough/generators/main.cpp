@@ -11,7 +11,9 @@ const playgen::Writer kWriters[] = {
     {"bath_playthrough", 1, 1, playgen::writeBathPlaythrough},
     {"puzzle_playthrough", 7, 0, playgen::writePuzzlePlaythrough},
     {"pots_playthrough", 7, 0, playgen::writePotsPlaythrough},
+    {"vines_playthrough", 8, 0, playgen::writeVinesPlaythrough},
     {"boards_playthrough", 1, 0, playgen::writeBoardsPlaythrough},
+    {"snakes_playthrough", 10, 0, playgen::writeSnakesPlaythrough},
 };
 
 int usage() {
