@@ -221,7 +221,8 @@ std::vector<PlayCase> playCases() {
           "replace LoadingScreen",  "replace View10",        "replace LevelScreen"},
          {"FirstTimeRateUs=true", "LevelPlay1=1", "LevelPlay2=1", "LevelPlay3=1", "LevelPlay4=1",
           "LevelPlay5=1", "LevelPlay6=1", "LevelPlay7=1", "LevelPlay8=1", "LevelPlay9=1", "LevelPlay10=1"},
-         {"View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8", "View9B2"}},
+         {"View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8", "View9B2"},
+         "whole_road --seed 1"},
     };
 }
 

@@ -14,6 +14,7 @@ const playgen::Writer kWriters[] = {
     {"vines_playthrough", 8, 0, playgen::writeVinesPlaythrough},
     {"boards_playthrough", 1, 0, playgen::writeBoardsPlaythrough},
     {"snakes_playthrough", 10, 0, playgen::writeSnakesPlaythrough},
+    {"whole_road", 1, 0, playgen::writeWholeRoad},
 };
 
 int usage() {

@@ -1,5 +1,6 @@
 #include "recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -69,6 +70,20 @@ void Recorder::release(eng::Vec2 p) {
     touch("release", p);
     driver_.release(p);
     ++frame_;
+}
+
+void Recorder::drag(eng::Vec2 from, eng::Vec2 to, double seconds) {
+    from = asWritten(from);
+    to = asWritten(to);
+    flush();
+    std::fprintf(out_, "drag %s %s %s %s %s\n", number(from.x).c_str(), number(from.y).c_str(),
+                 number(to.x).c_str(), number(to.y).c_str(),
+                 waitOf(std::lround(seconds / eng::HeadlessDriver::kFrame)).c_str());
+    const double written =
+        std::strtod(waitOf(std::lround(seconds / eng::HeadlessDriver::kFrame)).c_str(), nullptr);
+    const long moves = std::max(1L, std::lround(written / eng::HeadlessDriver::kFrame));
+    driver_.drag(from, to, written);
+    frame_ += moves + 2;
 }
 
 void Recorder::screenshot(const std::string& file) {

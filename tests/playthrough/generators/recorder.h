@@ -38,6 +38,8 @@ public:
     void press(eng::Vec2 p);
     void move(eng::Vec2 p);
     void release(eng::Vec2 p);
+    // Down at `from`, a move every frame for `seconds`, up at `to`.
+    void drag(eng::Vec2 from, eng::Vec2 to, double seconds);
 
     // ---- lines that do not touch the game ----
     void screenshot(const std::string& file);

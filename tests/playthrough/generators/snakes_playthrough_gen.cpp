@@ -19,7 +19,8 @@ bool fail(const std::string& why) {
 }
 
 // A point of `target`'s box outside `other`'s (the yellow snake takes a tap on both), on the screen.
-std::optional<eng::Vec2> pointOnlyOn(const View10& game, const eng::Sprite* target, const eng::Sprite* other) {
+std::optional<eng::Vec2> pointOnlyOn(const View10& game, const eng::Sprite* target,
+                                     const eng::Sprite* other) {
     const eng::Rect t = target->getBoundingBox(), o = other->getBoundingBox();
     for (float fy : {0.5f, 0.25f, 0.75f, 0.1f, 0.9f})
         for (float fx : {0.5f, 0.25f, 0.75f, 0.1f, 0.9f}) {
@@ -29,7 +30,9 @@ std::optional<eng::Vec2> pointOnlyOn(const View10& game, const eng::Sprite* targ
     return std::nullopt;
 }
 
-bool popupReady(const View10& game) { return game.gameOver() && game.popup()->getOpacity() == ActivityFrame::kReady; }
+bool popupReady(const View10& game) {
+    return game.gameOver() && game.popup()->getOpacity() == ActivityFrame::kReady;
+}
 
 }  // namespace
 
@@ -45,11 +48,13 @@ bool playSnakes(Recorder& rec) {
         rec.frames(kTapAfterOpen);
         const eng::Sprite* yellow = game->snake(game->yellowIndex());
         const eng::Sprite* black = game->snake(game->blackIndex());
-        const std::string draws = "Turn " + std::to_string(turn) + ": yellow " + std::to_string(game->yellowIndex()) +
-                                  ", black " + std::to_string(game->blackIndex());
+        const std::string draws = "Turn " + std::to_string(turn) + ": yellow " +
+                                  std::to_string(game->yellowIndex()) + ", black " +
+                                  std::to_string(game->blackIndex());
         if (turn < 4) {
             rec.note(draws + ": onto the yellow one.");
-            rec.tap(game->convertToWorldSpace({yellow->getBoundingBox().midX(), yellow->getBoundingBox().midY()}));
+            rec.tap(game->convertToWorldSpace(
+                {yellow->getBoundingBox().midX(), yellow->getBoundingBox().midY()}));
             if (turn == 1) {
                 rec.seconds(0.5);
                 rec.screenshot("snakes_02_jump_on_yellow.png");

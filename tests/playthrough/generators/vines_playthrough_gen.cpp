@@ -31,8 +31,8 @@ bool playVines(Recorder& rec) {
     int gap = 1;
     while (gap < View8::kVines && game->vineShown(gap)) ++gap;
     if (gap >= View8::kVines) return fail("the first layout has no gap");
-    rec.comment("Game 1, layout " + layoutOf(*game) + ": a fall into the first gap (vine " + std::to_string(gap) +
-                ").");
+    rec.comment("Game 1, layout " + layoutOf(*game) + ": a fall into the first gap (vine " +
+                std::to_string(gap) + ").");
     rec.seconds(2.0);
     rec.screenshot("vines_1_instruction.png");
     while (game->vineIndex() < gap) {
@@ -41,7 +41,8 @@ bool playVines(Recorder& rec) {
     }
     rec.seconds(0.9);
     rec.screenshot("vines_2_falling.png");
-    if (!rec.until([&] { return game->fallen() && game->board()->getOpacity() == ActivityFrame::kReady; }, 5.0))
+    if (!rec.until([&] { return game->fallen() && game->board()->getOpacity() == ActivityFrame::kReady; },
+                   5.0))
         return fail("the failed popup never opened");
     rec.screenshot("vines_3_failed_popup.png");
     View8* first = game;
@@ -50,7 +51,8 @@ bool playVines(Recorder& rec) {
     rec.until([&] { return runningScreen<View8>(rec.driver()) != first; }, 5.0);
     game = awaitScreen<View8>(rec, "vine jumping again after Replay");
     if (game == nullptr || game == first) return fail("Replay did not start the game again");
-    rec.comment("Game 2, layout " + layoutOf(*game) + ": the instruction again, then every vine to the friend.");
+    rec.comment("Game 2, layout " + layoutOf(*game) +
+                ": the instruction again, then every vine to the friend.");
     rec.seconds(2.0);
     rec.screenshot("vines_4_instruction_again.png");
     bool singleShot = false, doubleShot = false;
