@@ -1,6 +1,8 @@
-// Every play-through script of scripts/ run by the real program, headless, with real touches only,
-// and its trace read back: the run ends cleanly, no file is missing, the activity completes (its
-// completion sound plays), the screens come in their order and the play counts are written.
+// Every play-through script of tests/playthrough/scripts/ run by the real program, headless, with
+// real touches only, and its trace read back: the run ends cleanly, no file is missing, the
+// activity completes (its completion sound plays), the screens come in their order, the play counts
+// are written and every screenshot line leaves its picture. The scripts that a writer writes are
+// also written anew and played the same way.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -28,7 +30,7 @@ std::string programPath() {
 
 struct PlayCase {
     const char* name;
-    const char* script;  // under scripts/
+    const char* script;  // under tests/playthrough/scripts/
     const char* args;    // besides --headless, --mute, --data-dir, --trace, --script
     // Sounds that must have played (the completion's, or a game's own ending).
     std::vector<std::string> sounds;

@@ -121,7 +121,8 @@ public:
 
         if (!standBefore("CharacterSelection", 40.0)) return false;
         CharacterSelection* characters = awaitScreen<CharacterSelection>(rec_, "the character choice");
-        rec_.comment("The characters glide from the third to the first; tap the first once the view is open.");
+        rec_.comment(
+            "The characters glide from the third to the first; tap the first once the view is open.");
         if (characters == nullptr || !rec_.until(
                                          [&] {
                                              const eng::PageView* v = characters->pageView();
@@ -138,8 +139,9 @@ public:
         LevelScreen* list = awaitScreen<LevelScreen>(rec_, "the level list");
         rec_.comment("The level list glides to its top end; level 1 once it is open.");
         if (list == nullptr ||
-            !rec_.until([&] { return list->list()->isEnabled() && list->list()->getNumberOfRunningActions() == 0; },
-                        10.0))
+            !rec_.until(
+                [&] { return list->list()->isEnabled() && list->list()->getNumberOfRunningActions() == 0; },
+                10.0))
             return fail("the level list never opened");
         shot("level_list");
         rec_.note("Level 1.");
@@ -258,8 +260,8 @@ int writeWholeRoad(const WriterOptions& o) {
     return writeScript(o, s, [](Recorder& rec) {
         Road road(rec);
         const bool ok = road.play();
-        rec.comment("Played through: " + (road.reached().empty() ? std::string("no activity") : road.reached()) +
-                    ".");
+        rec.comment("Played through: " +
+                    (road.reached().empty() ? std::string("no activity") : road.reached()) + ".");
         if (!road.endedEarly().empty()) rec.comment("The road ends here: " + road.endedEarly() + ".");
         return ok;
     });
