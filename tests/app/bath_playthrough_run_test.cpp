@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_run.h"
@@ -30,6 +33,21 @@ std::vector<Json> nodesShowing(const Json& dump, const std::string& image) {
     for (const Json& n : all)
         if (n.value("image", "") == image) out.push_back(n);
     return out;
+}
+
+// The screen point of the script's last touch before the line `dump FILE`.
+std::optional<std::pair<double, double>> lastTouchBefore(const std::string& script, const std::string& file) {
+    std::istringstream in(readText(script));
+    std::optional<std::pair<double, double>> at;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string command, arg;
+        words >> command;
+        if (command == "dump" && words >> arg && arg == file) return at;
+        double x = 0, y = 0;
+        if ((command == "press" || command == "move") && (words >> x >> y)) at = std::make_pair(x, y);
+    }
+    return std::nullopt;
 }
 
 class BathPlaythroughRun : public ::testing::Test {
@@ -125,8 +143,11 @@ TEST_F(BathPlaythroughRun, SoapStepDumpsShowTheBubblesOpacitiesAndTheSoapInHand)
             EXPECT_GT(up, 0);
             EXPECT_GT(partly, 0);
             EXPECT_LT(up + partly, 20);
-            EXPECT_NEAR(soap[0]["x"].get<double>(), 434, 1e-3);
-            EXPECT_NEAR(soap[0]["y"].get<double>(), 392, 1e-3);
+            const auto finger = lastTouchBefore(kScript, c.dump);
+            ASSERT_TRUE(finger.has_value()) << "no touch before the dump line";
+            const Json& box = soap[0]["box"];
+            EXPECT_NEAR((box[0].get<double>() + box[2].get<double>()) / 2, finger->first, 0.01);
+            EXPECT_NEAR((box[1].get<double>() + box[3].get<double>()) / 2, finger->second, 0.01);
             EXPECT_EQ(soap[0]["actions"], 0);
             EXPECT_EQ(foam["active"], true);
         }

@@ -1,5 +1,5 @@
-// Every script of scripts/, run twice by the program with the options of its header line
-// ("#   florimbo --headless --start ... --script scripts/x.script"), gives the same trace,
+// Every script of tests/playthrough/scripts/, run twice by the program with the options of its
+// header line ("#   florimbo --headless --start ... --script .../x.script"), gives the same trace,
 // screenshots and dumps byte for byte. New screens' scripts join by being there.
 #include <gtest/gtest.h>
 

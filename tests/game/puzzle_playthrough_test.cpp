@@ -1,6 +1,7 @@
 // The block rotation puzzle played by taps: the board tables against the joined-edge rule, the
 // build and the entrance, turns and shakes, the solve test (board 4's corner that must not pass
-// at 180), the walk, the next board and the completion after board 5.
+// at 180), the walk, the next board and the completion after the last board. Every loop over the
+// boards walks the table, so a board added there is checked as the others are.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -180,7 +181,7 @@ TEST(PuzzleBoards, EveryTableAcceptsExactlyTheAnglesAtWhichThePathJoins) {
     }
 }
 
-TEST_F(PuzzleTest, BuildLaysOutFiveHiddenBoardsWithRandomStartsAndTheFirstGrowsIn) {
+TEST_F(PuzzleTest, BuildLaysOutEveryBoardHiddenWithRandomStartsAndTheFirstGrowsIn) {
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(puzzle->currentBoard(), 1);
     EXPECT_TRUE(puzzle->contentLocked());
@@ -188,11 +189,11 @@ TEST_F(PuzzleTest, BuildLaysOutFiveHiddenBoardsWithRandomStartsAndTheFirstGrowsI
 
     // The start angles come from the shared generator, board by board, cell by cell, fillers left out.
     eng::Random::shared().seed(kSeed);
-    const int slotBounds[] = {17, 21, 26, 26, 31};
     for (int b = 1; b <= View6::kBoards; ++b) {
         SCOPED_TRACE("board " + std::to_string(b));
         const View6::Board& t = View6::board(b);
-        ASSERT_EQ(puzzle->slotCount(b), slotBounds[b - 1] + 1);
+        // The start piece, the cells, the end piece.
+        ASSERT_EQ(puzzle->slotCount(b), t.cells() + 2);
         for (int k = 1; k <= t.cells(); ++k) {
             const eng::Sprite* block = puzzle->slot(b, k);
             const int type = t.types[size_t(k - 1)];
@@ -399,17 +400,18 @@ TEST_F(PuzzleTest, BoardFourRejectsTheCornerAt180AndTakesTheTPieceAt270) {
     ASSERT_TRUE(driver->runUntil([&] { return puzzle->currentBoard() == 5; }, 20.0));
 }
 
-TEST_F(PuzzleTest, AllFiveBoardsSolvedByTapsReachTheCompletion) {
+TEST_F(PuzzleTest, EveryBoardSolvedByTapsReachesTheCompletion) {
     ASSERT_NE(start(), nullptr);
     ASSERT_TRUE(waitUnlocked());
-    for (int b = 1; b <= 4; ++b) playBoard(b);
-    ASSERT_EQ(puzzle->currentBoard(), 5);
+    const int last = View6::kBoards;
+    for (int b = 1; b < last; ++b) playBoard(b);
+    ASSERT_EQ(puzzle->currentBoard(), last);
     clearTrace();
-    solveByTaps(5);
+    solveByTaps(last);
     driver->seconds(0.6);
     ASSERT_TRUE(walking());
     ASSERT_TRUE(driver->runUntil([&] { return count("Level Complete particle.mp3") == 1; }, 20.0));
-    EXPECT_EQ(puzzle->currentBoard(), 5);
+    EXPECT_EQ(puzzle->currentBoard(), last);
     EXPECT_TRUE(puzzle->contentLocked());
     EXPECT_EQ(puzzle->nextButton()->getPosition(), kHiddenPosition);
     driver->seconds(4.0 - 2 * kFrame);
@@ -420,7 +422,7 @@ TEST_F(PuzzleTest, AllFiveBoardsSolvedByTapsReachTheCompletion) {
 
     // The puzzle is over: blocks no longer answer.
     clearTrace();
-    driver->tap(screenOf(puzzle->slot(5, 2)));
+    driver->tap(screenOf(puzzle->slot(last, 2)));
     driver->seconds(1.0);
     EXPECT_EQ(count("Tap Button.mp3"), 0);
     EXPECT_TRUE(puzzle->contentLocked());

@@ -1,6 +1,8 @@
-// Every play-through script of scripts/ run by the real program, headless, with real touches only,
-// and its trace read back: the run ends cleanly, no file is missing, the activity completes (its
-// completion sound plays), the screens come in their order and the play counts are written.
+// Every play-through script of tests/playthrough/scripts/ run by the real program, headless, with
+// real touches only, and its trace read back: the run ends cleanly, no file is missing, the
+// activity completes (its completion sound plays), the screens come in their order, the play counts
+// are written and every screenshot line leaves its picture. The scripts that a writer writes are
+// also written anew and played the same way.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -28,7 +30,7 @@ std::string programPath() {
 
 struct PlayCase {
     const char* name;
-    const char* script;  // under scripts/
+    const char* script;  // under tests/playthrough/scripts/
     const char* args;    // besides --headless, --mute, --data-dir, --trace, --script
     // Sounds that must have played (the completion's, or a game's own ending).
     std::vector<std::string> sounds;
@@ -38,6 +40,8 @@ struct PlayCase {
     std::vector<std::string> stores;
     // Screens on which the completion sound must have played while they were on top.
     std::vector<std::string> completedOn = {};
+    // The play-through writer that writes the script ("NAME --option value ..."), when one does.
+    const char* writer = nullptr;
 };
 
 void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.script << " " << c.args; }
@@ -51,20 +55,26 @@ std::vector<PlayCase> playCases() {
          "--start View1 --character 1 --seed 1",
          {kCompletion},
          {"run View1"},
-         {}},
+         {},
+         {},
+         "bath_playthrough --character 1 --seed 1"},
         // Character 2 has ten bubbles at other places, each needing twice the strokes.
         {"bath_character_2",
          "bath_playthrough_character_2.script",
          "--start View1 --character 2 --seed 2",
          {kCompletion},
          {"run View1"},
-         {}},
+         {},
+         {},
+         "bath_playthrough --character 2 --seed 2"},
         {"bath_character_3",
          "bath_playthrough.script",
          "--start View1 --character 3 --seed 3",
          {kCompletion},
          {"run View1"},
-         {}},
+         {},
+         {},
+         "bath_playthrough --character 3 --seed 3"},
         {"makeup_character_1",
          "makeup_playthrough.script",
          "--start View2 --character 1 --seed 1",
@@ -142,20 +152,26 @@ std::vector<PlayCase> playCases() {
          "--start View6 --seed 7",
          {"V6BlockRotate.mp3", "ZoomOut1.mp3", kCompletion},
          {"run View6"},
-         {}},
+         {},
+         {},
+         "puzzle_playthrough --seed 7"},
         {"pots_lost_then_won",
          "pots_playthrough.script",
          "--start View7 --seed 7",
          {"V7PotBreakSnd.mp3", "Other button.mp3", kCompletion},
          {"run View7"},
-         {}},
+         {},
+         {},
+         "pots_playthrough --seed 7"},
         // A fall into the first gap, Replay, then every vine to the friend.
         {"vines_lost_then_won",
          "vines_playthrough.script",
          "--start View8 --seed 8",
          {"ZoomOut1.mp3", kCompletion},
          {"run View8", "replace View8", "replace LoadingScreen"},
-         {}},
+         {},
+         {},
+         "vines_playthrough --seed 8"},
         // Three turns on the yellow snake, thrown in by the black one, Replay, then drowned; the
         // result's Next after the last level leads back to the level list.
         {"snakes_thrown_in_then_drowned",
@@ -163,7 +179,9 @@ std::vector<PlayCase> playCases() {
          "--start View10 --level 10 --seed 10",
          {"Tap Button.mp3", "V10WaterJump.mp3"},
          {"run View10", "replace View10", "replace LevelScreen"},
-         {}},
+         {},
+         {},
+         "snakes_playthrough --seed 10"},
         // The loading screen as the bath's Next opens it: half-filled, the strip dragged through,
         // the play of level 1 counted when the bar is full and the make-up opened.
         {"loading_screen_after_bath",
@@ -178,7 +196,9 @@ std::vector<PlayCase> playCases() {
          "--start View9B2 --seed 1",
          {kCompletion},
          {"run View9B2"},
-         {}},
+         {},
+         {},
+         "boards_playthrough --seed 1"},
         {"normal_road",
          "normal_road.script",
          "--seed 1",
@@ -203,7 +223,8 @@ std::vector<PlayCase> playCases() {
           "replace LoadingScreen",  "replace View10",        "replace LevelScreen"},
          {"FirstTimeRateUs=true", "LevelPlay1=1", "LevelPlay2=1", "LevelPlay3=1", "LevelPlay4=1",
           "LevelPlay5=1", "LevelPlay6=1", "LevelPlay7=1", "LevelPlay8=1", "LevelPlay9=1", "LevelPlay10=1"},
-         {"View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8", "View9B2"}},
+         {"View1", "View2", "View3", "View4", "View5", "View6", "View7", "View8", "View9B2"},
+         "whole_road --seed 1"},
     };
 }
 
@@ -240,17 +261,26 @@ bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string
     return i == want.size();
 }
 
-class PlaythroughTest : public ::testing::TestWithParam<PlayCase> {};
+// The files of the script's screenshot lines, in their order.
+std::vector<std::string> screenshotsOf(const fs::path& script) {
+    std::vector<std::string> out;
+    std::ifstream in(script);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string command, file;
+        if (words >> command >> file && command == "screenshot") out.push_back(file);
+    }
+    return out;
+}
 
-TEST_P(PlaythroughTest, PlaysToItsEnd) {
-    const PlayCase& c = GetParam();
+// Runs the program on `script` with the case's options and checks what the case expects.
+void playAndCheck(const PlayCase& c, const fs::path& script, const std::string& tag) {
     const std::string program = programPath();
     if (program.empty()) GTEST_SKIP() << "the florimbo program is not built";
-    const fs::path script = fs::path(FLORIMBO_PLAY_SCRIPTS) / c.script;
     ASSERT_TRUE(fs::exists(script)) << script;
 
     const fs::path dir = fs::temp_directory_path() /
-                         ("florimbo-play-" + std::string(c.name) + "-" + std::to_string(::getpid()));
+                         ("florimbo-" + tag + "-" + std::string(c.name) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const fs::path trace = dir / "trace.jsonl";
@@ -306,10 +336,59 @@ TEST_P(PlaythroughTest, PlaysToItsEnd) {
     for (const std::string& s : c.stores)
         EXPECT_NE(std::find(stores.begin(), stores.end(), s), stores.end()) << "never stored: " << s;
 
+    for (const std::string& shot : screenshotsOf(script))
+        EXPECT_TRUE(fs::exists(dir / shot)) << "no picture for: screenshot " << shot;
+
     fs::remove_all(dir);
 }
 
+class PlaythroughTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PlaythroughTest, PlaysToItsEnd) {
+    playAndCheck(GetParam(), fs::path(FLORIMBO_PLAY_SCRIPTS) / GetParam().script, "play");
+}
+
 INSTANTIATE_TEST_SUITE_P(Scripts, PlaythroughTest, ::testing::ValuesIn(playCases()),
+                         [](const ::testing::TestParamInfo<PlayCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// The scripts that a writer writes, written anew from the game as it is now and played to their
+// end: a new puzzle board or a changed course needs a run of the writer, never a hand edit. The
+// new script takes the checked-in one's screenshots, so the pictures keep their names.
+class WrittenAnewTest : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(WrittenAnewTest, PlaysToItsEndWithTheSameScreenshots) {
+#ifndef FLORIMBO_PLAYTHROUGH_GEN
+    GTEST_SKIP() << "the play-through writers are not built here";
+#else
+    const PlayCase& c = GetParam();
+    const fs::path dir = fs::temp_directory_path() /
+                         ("florimbo-writer-" + std::string(c.name) + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path written = dir / c.script;
+    const std::string cmd = "cd '" + dir.string() + "' && '" FLORIMBO_PLAYTHROUGH_GEN "' " +
+                            std::string(c.writer) + " > '" + written.string() + "' 2> writer.txt";
+    const int st = std::system(cmd.c_str());
+    std::ifstream errFile(dir / "writer.txt");
+    std::stringstream err;
+    err << errFile.rdbuf();
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd << "\n" << err.str();
+    EXPECT_EQ(screenshotsOf(written), screenshotsOf(fs::path(FLORIMBO_PLAY_SCRIPTS) / c.script));
+    playAndCheck(c, written, "written");
+    fs::remove_all(dir);
+#endif
+}
+
+std::vector<PlayCase> writtenCases() {
+    std::vector<PlayCase> out;
+    for (const PlayCase& c : playCases())
+        if (c.writer != nullptr) out.push_back(c);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WrittenAnewTest, ::testing::ValuesIn(writtenCases()),
                          [](const ::testing::TestParamInfo<PlayCase>& i) {
                              return std::string(i.param.name);
                          });

@@ -1,8 +1,9 @@
-// The block rotation puzzle: the five boards as data, the entrance, the taps, the solve test, the
+// The block rotation puzzle: the boards as data, the entrance, the taps, the solve test, the
 // walk and the way on to the next board.
 #include "activities/arcade/block_puzzle.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "eng/action.h"
@@ -23,7 +24,7 @@ namespace {
 // turned clockwise. On board 4, cell 14 is a corner that needs left and bottom (0 only), and cell
 // 10 a T piece that needs top and bottom (90 and 270).
 // clang-format off
-const View6::Board kBoardTables[View6::kBoards] = {
+const View6::Board kBoardTables[] = {
     {4, 4, {200, 700},
      {1, 1, 2, 5,
       1, 3, 3, 2,
@@ -72,6 +73,12 @@ const View6::Board kBoardTables[View6::kBoards] = {
      {28, 27, 26, 21, 16, 11, 6, 7, 8, 9, 4, 3, 31}},
 };
 // clang-format on
+
+}  // namespace
+
+const int View6::kBoards = int(std::size(kBoardTables));
+
+namespace {
 
 constexpr double kGrow = 0.5;
 constexpr double kEntranceWait = 1.0;
@@ -122,6 +129,7 @@ eng::Sprite* View6::createBackground() {
 
 void View6::buildContent() {
     veil_ = Gen.GetSprite(this, 1.0f, "BlackBg.png", background()->getPosition(), 0);
+    slots_.assign(size_t(kBoards), {});
     for (int b = 1; b <= kBoards; ++b) buildBoard(b);
     walker_ = Gen.GetSprite(this, 0.0f, "V6Char11.png", kHiddenPosition, 0);
     goal_ = Gen.GetSprite(this, 0.0f, "V6Char21.png", kHiddenPosition, 0);

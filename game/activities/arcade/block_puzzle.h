@@ -1,9 +1,8 @@
-// Activity 6, the block rotation puzzle: five boards of square blocks in a row. A tap turns a
+// Activity 6, the block rotation puzzle: boards of square blocks, one after the other. A tap turns a
 // block a quarter turn clockwise; once the hidden path joins the start piece under the grid to the
 // end piece over it, a small figure walks it to a second figure and the next board grows in.
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "activities/frame/activity_frame.h"
@@ -11,7 +10,9 @@
 
 class View6 : public ActivityFrame {
 public:
-    static constexpr int kBoards = 5;
+    // The rows of the board table: a board added there is played, counted and tested with no
+    // other edit.
+    static const int kBoards;
     static constexpr float kCellPitch = 122.f;
     static constexpr uint8_t kTurnable = 255;
     static constexpr uint8_t kFixed = 254;
@@ -38,7 +39,7 @@ public:
         int endCell() const { return walk[walk.size() - 2]; }
         eng::Vec2 cellPosition(int cell) const;
     };
-    static const Board& board(int b);  // 1..5
+    static const Board& board(int b);  // 1..kBoards
 
     static eng::Ref<eng::Scene> createScene();
     const char* className() const override { return "View6"; }
@@ -76,7 +77,7 @@ private:
 
     bool locked_ = false;
     int walkStep_ = 0;
-    std::array<std::vector<eng::Sprite*>, kBoards> slots_;
+    std::vector<std::vector<eng::Sprite*>> slots_;  // by board
     eng::Sprite* veil_ = nullptr;
     eng::Sprite* walker_ = nullptr;
     eng::Sprite* goal_ = nullptr;

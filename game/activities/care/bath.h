@@ -66,6 +66,8 @@ public:
     eng::Sprite* colourFrontWater(int colour) const { return colours_.at(size_t(colour)).front; }
     eng::Sprite* hitProbe() const { return closeNormalSmall(); }
     static eng::Vec2 probeOffset(int step);
+    // Where a step's hint leads the tool, on the layer: the tub, the next eye slot or the body.
+    eng::Vec2 hintTarget(int step) const;
     bool soundOn() const { return soundOn_ != 0; }
 
 protected:
@@ -100,7 +102,6 @@ private:
     void toolChange(int oldTool, int newTool, bool showOldFirst, BarReentry bar);
     void completeBath();
     void runAllTouchSetAfter(float seconds);
-    eng::Vec2 hintTarget(int step) const;
     int firstOpenStepInHand() const;
     int panelToolOf(int step) const;
     void stopLoopingSound();
