@@ -6,6 +6,7 @@
 #include <string>
 
 #include "activities/care/bath.h"
+#include "toolkit/generator_class2.h"
 #include "writers.h"
 
 namespace playgen {
@@ -37,7 +38,7 @@ public:
             if (!playStep(step)) return fail("step " + std::to_string(step) + " was not done");
         }
         rec_.comment("The celebration; Next comes 4 s later.");
-        if (!rec_.until([&] { return game_.nextButton()->getPosition() != ActivityFrame::kParked; }, 10.0))
+        if (!rec_.until([&] { return game_.nextButton()->getPosition() != kHiddenPosition; }, 10.0))
             return fail("Next never came");
         rec_.seconds(0.5);
         rec_.screenshot("bath_4_finished.png");

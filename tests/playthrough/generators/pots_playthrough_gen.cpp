@@ -11,6 +11,7 @@
 
 #include "activities/arcade/pot_jumps.h"
 #include "lookahead.h"
+#include "toolkit/generator_class2.h"
 #include "writers.h"
 
 namespace playgen {
@@ -177,7 +178,7 @@ bool playPots(Recorder& rec) {
         rec.tap(onScreen(game->popup().nextButton()));
     }
     rec.comment("The celebration, and the Next button 4 s later.");
-    if (!rec.until([&] { return game->nextButton()->getPosition() != ActivityFrame::kParked; }, 10.0))
+    if (!rec.until([&] { return game->nextButton()->getPosition() != kHiddenPosition; }, 10.0))
         return fail("Next never came");
     rec.seconds(0.5);
     rec.screenshot("pots_7_complete.png");

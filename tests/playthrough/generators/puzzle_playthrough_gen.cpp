@@ -5,6 +5,7 @@
 #include <string>
 
 #include "activities/arcade/block_puzzle.h"
+#include "toolkit/generator_class2.h"
 #include "writers.h"
 
 namespace playgen {
@@ -79,7 +80,7 @@ bool playPuzzle(Recorder& rec) {
         }
     }
     rec.comment("The last walk, the celebration and the Next button.");
-    if (!rec.until([&] { return p->nextButton()->getPosition() != ActivityFrame::kParked; }, 20.0)) {
+    if (!rec.until([&] { return p->nextButton()->getPosition() != kHiddenPosition; }, 20.0)) {
         std::fprintf(stderr, "playthrough_gen: the puzzle never showed Next\n");
         return false;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "activities/arcade/snake_jumping.h"
+#include "toolkit/buttons.h"
 #include "writers.h"
 
 namespace playgen {
@@ -31,7 +32,7 @@ std::optional<eng::Vec2> pointOnlyOn(const View10& game, const eng::Sprite* targ
 }
 
 bool popupReady(const View10& game) {
-    return game.gameOver() && game.popup()->getOpacity() == ActivityFrame::kReady;
+    return game.gameOver() && game.popup()->getOpacity() == kButtonStates.ready;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "activities/arcade/vine_jumping.h"
+#include "toolkit/buttons.h"
+#include "toolkit/generator_class2.h"
 #include "writers.h"
 
 namespace playgen {
@@ -41,8 +43,7 @@ bool playVines(Recorder& rec) {
     }
     rec.seconds(0.9);
     rec.screenshot("vines_2_falling.png");
-    if (!rec.until([&] { return game->fallen() && game->board()->getOpacity() == ActivityFrame::kReady; },
-                   5.0))
+    if (!rec.until([&] { return game->fallen() && game->board()->getOpacity() == kButtonStates.ready; }, 5.0))
         return fail("the failed popup never opened");
     rec.screenshot("vines_3_failed_popup.png");
     View8* first = game;
@@ -83,7 +84,7 @@ bool playVines(Recorder& rec) {
     if (!rec.until([&] { return game->finished(); }, 5.0)) return fail("the friend was not reached");
     rec.seconds(0.7);
     rec.screenshot("vines_8_celebration.png");
-    if (!rec.until([&] { return game->nextButton()->getPosition() != ActivityFrame::kParked; }, 10.0))
+    if (!rec.until([&] { return game->nextButton()->getPosition() != kHiddenPosition; }, 10.0))
         return fail("Next never came");
     rec.seconds(0.3);
     rec.screenshot("vines_9_next.png");

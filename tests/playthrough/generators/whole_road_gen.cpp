@@ -19,6 +19,7 @@
 #include "menus/main_screen.h"
 #include "script.h"
 #include "shell/levels.h"
+#include "toolkit/generator_class2.h"
 #include "writers.h"
 
 namespace playgen {
@@ -113,7 +114,7 @@ public:
         if (!standBefore("MainScreen", 40.0)) return false;
         MainScreen* title = awaitScreen<MainScreen>(rec_, "the title");
         if (title == nullptr ||
-            !rec_.until([&] { return title->playButton()->getOpacity() == MainScreen::kReady; }, 20.0))
+            !rec_.until([&] { return title->playButton()->getOpacity() == kTitleButtonStates.ready; }, 20.0))
             return fail("the play button never turned ready");
         shot("title");
         rec_.note("Play.");
@@ -209,8 +210,8 @@ private:
             if (activity == nullptr) return fail(screen + " is no activity");
             if (!rec_.until(
                     [&] {
-                        return activity->nextButton()->getPosition() != ActivityFrame::kParked &&
-                               activity->nextButton()->getOpacity() == ActivityFrame::kReady;
+                        return activity->nextButton()->getPosition() != kHiddenPosition &&
+                               activity->nextButton()->getOpacity() == kButtonStates.ready;
                     },
                     60.0))
                 return fail(screen + " never showed Next");
