@@ -216,10 +216,7 @@ void View9B2::buildPopup() {
 }
 
 void View9B2::runIntro() {
-    popup_.backdrop()->runAction(eng::sequence(ResultPopup::dimIn(1.0, 0.5), ResultPopup::dimOut(5.0, 0.5)));
-    popup_.board()->runAction(eng::sequence(ResultPopup::grow(1.0, ResultPopup::kZoomIn),
-                                            ResultPopup::shrink(5.0, ResultPopup::kZoomOut),
-                                            eng::callFunc([this] { startPlay(); })));
+    popup_.showInstruction([this] { startPlay(); });
 }
 
 void View9B2::startPlay() {

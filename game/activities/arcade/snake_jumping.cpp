@@ -100,14 +100,12 @@ void View10::buildContent() {
 }
 
 void View10::runIntro() {
-    backdrop()->runAction(eng::sequence(ResultPopup::dimIn(1.0, 0.5), ResultPopup::dimOut(5.0, 0.5)));
-    popup()->runAction(eng::sequence(ResultPopup::grow(1.0, ResultPopup::kZoomIn),
-                                     ResultPopup::shrink(5.0, ResultPopup::kZoomOut), eng::callFunc([this] {
-                                         // From now on the popup, when it next opens, is the result popup.
-                                         instruction_->setScale(0.f);
-                                         popup_.showButtons();
-                                         failedText_->setScale(1.f);
-                                     })));
+    popup_.showInstruction([this] {
+        // From now on the popup, when it next opens, is the result popup.
+        instruction_->setScale(0.f);
+        popup_.showButtons();
+        failedText_->setScale(1.f);
+    });
     scheduleOnce([this](float) { riseSnake(); }, kFirstTurnDelay, "riseSnake");
     locked_ = true;
 }

@@ -117,14 +117,12 @@ void View8::layOutVines() {
 
 void View8::runIntro() {
     locked_ = true;
-    backdrop()->runAction(eng::sequence(ResultPopup::dimIn(1.0, 0.5), ResultPopup::dimOut(5.0, 0.5)));
-    board()->runAction(eng::sequence(ResultPopup::grow(1.0, ResultPopup::kZoomIn),
-                                     ResultPopup::shrink(5.0, ResultPopup::kZoomOut), eng::callFunc([this] {
-                                         // From now on the board, when it next opens, is the failed popup.
-                                         instruction_->setScale(0.f);
-                                         popup_.showButtons();
-                                         failedText_->setScale(1.f);
-                                     })));
+    popup_.showInstruction([this] {
+        // From now on the board, when it next opens, is the failed popup.
+        instruction_->setScale(0.f);
+        popup_.showButtons();
+        failedText_->setScale(1.f);
+    });
     scheduleOnce([this](float) { AllTouchSet(); }, float(kIntroSeconds), "AllTouchSet");
 }
 

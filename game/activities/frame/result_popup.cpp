@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "activities/frame/activity_frame.h"
 #include "bridge/kestro.h"
@@ -88,6 +89,12 @@ eng::ActionPtr ResultPopup::shrink(double wait, std::string_view sound) {
     std::string file(sound);
     return eng::sequence(eng::delay(wait), eng::callFunc([file] { playOnce(file); }),
                          eng::easeBackIn(eng::scaleTo(0.5, 0.f)));
+}
+
+void ResultPopup::showInstruction(std::function<void()> then) const {
+    backdrop_->runAction(eng::sequence(dimIn(1.0, 0.5), dimOut(5.0, 0.5)));
+    board_->runAction(
+        eng::sequence(grow(1.0, kZoomIn), shrink(5.0, kZoomOut), eng::callFunc(std::move(then))));
 }
 
 eng::ActionPtr ResultPopup::dimIn(double wait, double fade) {

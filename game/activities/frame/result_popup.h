@@ -94,6 +94,9 @@ public:
     static eng::ActionPtr dimOut(double wait, double fade);
     // Runs the backdrop and board actions of an opening.
     void open(Opening opening) const;
+    // The instruction the games with one open with: after 1 s the backdrop dims and the board grows
+    // ("ZoomIn2.mp3"); 5 s later both go ("ZoomOut1.mp3"), and `then` runs.
+    void showInstruction(std::function<void()> then) const;
 
     // ---- touches ----
     // The button under a world point, tested Next, Replay, More in the board's own space. None
