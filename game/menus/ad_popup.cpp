@@ -161,7 +161,7 @@ bool Ad_Popup::touchBegan(const eng::Touch& touch) {
         eng::Audio& audio = eng::Audio::get();
         audio.uncacheAll();
         audio.stopAll();
-        audio.play(kBackgroundMusic, true, MUSIC);
+        GameApplication::startBackgroundMusic();
         playOnce(kButtonSound);
         navigate(Route::LevelListFromAdPopupYes);
         return true;

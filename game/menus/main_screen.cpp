@@ -164,7 +164,7 @@ void MainScreen::toggleSound() {
     if (MUSIC != 1.0f) {
         MUSIC = 1.0f;
         sound_->setImage(kSoundOn);
-        eng::Audio::get().play(kBackgroundMusic, true, MUSIC);
+        GameApplication::startBackgroundMusic();
     } else {
         MUSIC = 0.0f;
         sound_->setImage(kSoundOff);

@@ -36,7 +36,7 @@ public:
     void onForeground() override;
 
     // The start sequence in its three pieces, for the fixture and the program.
-    // Window title, stats, frame interval, WinSize/ResolutionSize/Device_Resosultion_Height, the
+    // Window title, frame interval, WinSize/ResolutionSize/Device_Resosultion_Height, the
     // design size by orientation and the platform offsets.
     static void setUpDisplay();
     static void startBackgroundMusic();

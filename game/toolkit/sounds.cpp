@@ -4,3 +4,5 @@
 #include "shell/globals.h"
 
 int playOnce(std::string_view file) { return eng::Audio::get().play(file, false, MUSIC); }
+
+int playLooping(std::string_view file) { return eng::Audio::get().play(file, true, MUSIC); }

@@ -1,7 +1,9 @@
-// The game's sound effects: played once at the sound switch's volume.
+// The game's sounds, at the sound switch's volume: effects played once, tunes that loop.
 #pragma once
 
 #include <string_view>
 
 // Plays the file once at volume MUSIC and answers its sound id.
 int playOnce(std::string_view file);
+// Plays the file looping at volume MUSIC and answers its sound id (stop it by that id).
+int playLooping(std::string_view file);

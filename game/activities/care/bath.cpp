@@ -302,7 +302,7 @@ eng::Vec2 View1::hintTarget(int step) const {
 
 void View1::startLoopingSound(const char* file) {
     soundOn_ = 1;
-    if (file != nullptr) loopId_ = eng::Audio::get().play(file, true, MUSIC);
+    if (file != nullptr) loopId_ = playLooping(file);
 }
 
 void View1::stopLoopingSound() {

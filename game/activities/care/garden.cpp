@@ -246,7 +246,7 @@ void View5::startFlute() {
     locked_ = true;
     playRun(flute_, kFluteRun);
     stopFluteTune();
-    fluteId_ = eng::Audio::get().play("V5FluteSnd.mp3", true, MUSIC);
+    fluteId_ = playLooping("V5FluteSnd.mp3");
     const float y = kPanelY - float(ToolPosI5);
     for (int i = 0; i < kPanelButtons; ++i)
         Gen.ObjEntryEffect(panel_[size_t(i)], {kPanelEntries[i].x, y}, 4, kPanelSlideSeconds,
