@@ -384,17 +384,18 @@ void View9B2::win() {
 }
 
 void View9B2::popupTouched(const eng::Touch& touch) {
-    if (popup_.backdrop()->getOpacity() != 255) return;
+    // The backdrop, fully dimmed, is the popup's ready state; a button that leaves makes it busy.
+    if (!isButtonReady(popup_.backdrop())) return;
     switch (const ResultPopup::Button b = popup_.hit(touch.location)) {
         case ResultPopup::Button::Next:
             popup_.pressFeedback(b);
-            popup_.backdrop()->setOpacity(254);
+            claimButton(popup_.backdrop());
             LEVEL_NO += 1;
             navigate(Route::LoadingFromActivityNext);
             break;
         case ResultPopup::Button::Replay:
             popup_.pressFeedback(b);
-            popup_.backdrop()->setOpacity(254);
+            claimButton(popup_.backdrop());
             replayActivity(className());
             break;
         case ResultPopup::Button::More:

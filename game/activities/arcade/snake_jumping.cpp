@@ -202,7 +202,7 @@ void View10::openResultPopup() {
 
 void View10::popupTouch(eng::Vec2 worldPoint) {
     // Next and Replay leave the activity; a second tap before the change must not count again.
-    if (popup()->getOpacity() != kButtonStates.ready || leaving_) return;
+    if (!isButtonReady(popup()) || leaving_) return;
     switch (const ResultPopup::Button b = popup_.hit(worldPoint)) {
         case ResultPopup::Button::Next:
             leaving_ = true;

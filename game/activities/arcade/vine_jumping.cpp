@@ -138,7 +138,7 @@ void View8::onActivityTouchBegan(const eng::Touch& touch) {
         jump(Jump::Double);
         return;
     }
-    if (popupFlag_ && board()->getOpacity() == kButtonStates.ready) popupTouch(touch.location);
+    if (popupFlag_ && isButtonReady(board())) popupTouch(touch.location);
 }
 
 void View8::jump(Jump kind) {

@@ -8,6 +8,7 @@
 #include "bridge/kestro.h"
 #include "eng/audio.h"
 #include "shell/globals.h"
+#include "toolkit/buttons.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
 
@@ -113,7 +114,7 @@ void ResultPopup::open(Opening opening) const {
     auto then = std::move(opening.then);
     board_->runAction(
         eng::sequence(grow(opening.boardWait, opening.sound), eng::callFunc([board, ready, then] {
-                          if (ready) board->setOpacity(255);
+                          if (ready) setButtonReady(board);
                           if (then) then();
                       })));
 }
