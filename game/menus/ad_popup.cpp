@@ -78,7 +78,7 @@ void Ad_Popup::init() {
 
     const int t = ToolPosI5;
     const float low = float(330 - t / 2);
-    background_ = Gen.GetSprite(this, 1.0f, "AdPopupBg.png", isLandscape() ? Vec2(512, 384) : Vec2(384, 512));
+    background_ = Gen.GetSprite(this, 1.0f, "AdPopupBg.png", designCentre());
     yes_ = Gen.GetSprite(this, 1.0f, "AdPopupYes.png", Vec2(104, low));
     no_ = Gen.GetSprite(this, 1.0f, "AdPopupNo.png", Vec2(664, low));
     more_ = Gen.GetSprite(this, 1.0f, "AdPopupMoreGames.png", Vec2(384, low));

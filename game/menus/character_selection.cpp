@@ -80,7 +80,7 @@ void CharacterSelection::init() {
 
     Kestro::showRectangleBanner(1);
 
-    background_ = Gen.GetSprite(this, 1.0f, "V10BGB.png", isLandscape() ? Vec2(512, 384) : Vec2(384, 512));
+    background_ = Gen.GetSprite(this, 1.0f, "V10BGB.png", designCentre());
 
     buildPages();
     buildButtons();

@@ -31,6 +31,9 @@ int chosenCharacter(const char* screen);
 
 // Landscape when WinSize is wider than high.
 inline bool isLandscape() { return WinSize.width > WinSize.height; }
+// The middle of the design space in the current orientation, where most screens put their
+// background.
+inline eng::Vec2 designCentre() { return isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512); }
 
 // Puts every global above (except the bridge's listener and the toolkit) back to its value at
 // load, so each test starts from a fresh run.

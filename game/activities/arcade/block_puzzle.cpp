@@ -123,7 +123,7 @@ eng::Ref<eng::Scene> View6::createScene() { return sceneOf(new View6()); }
 int View6::currentBoard() const { return background()->getTag(); }
 
 eng::Sprite* View6::createBackground() {
-    const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
+    const eng::Vec2 pos = designCentre();
     return Gen.GetSprite(this, 1.0f, "V6BG.png", pos, 0);
 }
 

@@ -61,7 +61,7 @@ View10::View10()
       }()) {}
 
 eng::Sprite* View10::createBackground() {
-    const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
+    const eng::Vec2 pos = designCentre();
     return Gen.GetSprite(this, 1.0f, "V10BGB.png", pos, 0);
 }
 

@@ -58,7 +58,7 @@ View1::View1() : ActivityFrame(ActivityFrameOptions{}) { character_ = chosenChar
 eng::Vec2 View1::bodyPoint() const { return character_ == 2 ? eng::Vec2(385, 450) : eng::Vec2(385, 315); }
 
 eng::Sprite* View1::createBackground() {
-    const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
+    const eng::Vec2 pos = designCentre();
     return Gen.GetSprite(this, 1.0f, "V1BG1.png", pos, 0);
 }
 

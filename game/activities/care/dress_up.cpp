@@ -66,7 +66,7 @@ View3::View3() : ActivityFrame(ActivityFrameOptions{}) {
 }
 
 eng::Sprite* View3::createBackground() {
-    const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
+    const eng::Vec2 pos = designCentre();
     eng::Sprite* bg = Gen.GetSprite(this, 1.0f, "V3BG.png", pos, 0);
     bg->setTag(0);  // the burst counter
     return bg;

@@ -120,7 +120,7 @@ View5::~View5() {
 }
 
 eng::Sprite* View5::createBackground() {
-    const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
+    const eng::Vec2 pos = designCentre();
     return Gen.GetSprite(this, 1.0f, "V5BG.png", pos, 0);
 }
 

@@ -67,7 +67,7 @@ eng::Ref<eng::Scene> View2::createScene() { return sceneOf(new View2()); }
 View2::View2() : ActivityFrame(ActivityFrameOptions{}) { character_ = chosenCharacter("make-up"); }
 
 eng::Sprite* View2::createBackground() {
-    const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
+    const eng::Vec2 pos = designCentre();
     eng::Sprite* bg = Gen.GetSprite(this, 1.0f, "V2BG.png", pos, 0);
     bg->setTag(0);  // the burst counter
     return bg;

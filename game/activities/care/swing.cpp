@@ -66,7 +66,7 @@ eng::Ref<eng::Scene> View4::createScene() { return sceneOf(new View4()); }
 View4::View4() : ActivityFrame(ActivityFrameOptions{}) { character_ = chosenCharacter("swing"); }
 
 eng::Sprite* View4::createBackground() {
-    const eng::Vec2 pos = isLandscape() ? eng::Vec2(512, 384) : eng::Vec2(384, 512);
+    const eng::Vec2 pos = designCentre();
     return Gen.GetSprite(this, 1.0f, "V4BG.png", pos, 0);
 }
 
