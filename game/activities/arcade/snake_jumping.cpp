@@ -215,7 +215,7 @@ void View10::popupTouch(eng::Vec2 worldPoint) {
             leaving_ = true;
             popup_.pressFeedback(b);
             backdrop()->setOpacity(kButtonStates.busy);
-            replayActivity("View10");
+            replayActivity(className());
             break;
         case ResultPopup::Button::More:
             popup_.pressMore();

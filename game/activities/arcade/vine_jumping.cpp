@@ -221,7 +221,7 @@ void View8::popupTouch(eng::Vec2 worldPoint) {
         case ResultPopup::Button::Replay:
             leaving_ = true;
             popup_.pressFeedback(b);
-            replayActivity("View8");
+            replayActivity(className());
             break;
         case ResultPopup::Button::More:
             popup_.pressMore();
