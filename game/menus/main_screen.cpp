@@ -23,11 +23,8 @@ namespace {
 constexpr const char* kSoundOn = "MSSoundOn.png";
 constexpr const char* kSoundOff = "MSSoundOff.png";
 
-// The entry sounds are skipped while the sound is off.
 eng::ActionPtr entrySound() {
-    return eng::callFunc([] {
-        if (MUSIC == 1.0f) playOnce("entry_sfx.mp3");
-    });
+    return eng::callFunc([] { playIfSoundOn("entry_sfx.mp3"); });
 }
 
 eng::ActionPtr rise() { return eng::easeBackOut(eng::moveBy(0.7, Vec2(0, 600))); }

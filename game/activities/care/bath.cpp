@@ -512,13 +512,7 @@ void View1::toolChange(int oldTool, int newTool, bool showOldFirst, BarReentry b
     }
     showAfter(tools_[size_t(newTool - 1)], 1.0);
 
-    panel_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([] {
-                                        if (MUSIC == 1.0f) playOnce("exit_sfx.mp3");
-                                    }),
-                                    eng::easeBackIn(eng::moveBy(0.5, {400, 0})), eng::callFunc([] {
-                                        if (MUSIC == 1.0f) playOnce("entry_sfx.mp3");
-                                    }),
-                                    eng::easeBackOut(eng::moveBy(0.5, {-400, 0}))));
+    panel_->runAction(eng::sequence(eng::delay(0.5), panelSlideOut(), panelSlideIn()));
 
     runAllTouchSetAfter(2.f);
 
@@ -528,14 +522,21 @@ void View1::toolChange(int oldTool, int newTool, bool showOldFirst, BarReentry b
     }
 }
 
+eng::ActionPtr View1::panelSlideOut() {
+    return eng::sequence(eng::callFunc([] { playIfSoundOn("exit_sfx.mp3"); }),
+                         eng::easeBackIn(eng::moveBy(0.5, {400, 0})));
+}
+
+eng::ActionPtr View1::panelSlideIn() {
+    return eng::sequence(eng::callFunc([] { playIfSoundOn("entry_sfx.mp3"); }),
+                         eng::easeBackOut(eng::moveBy(0.5, {-400, 0})));
+}
+
 void View1::completeBath() {
     eng::Sprite* plate = tools_[9];
     plate->setImage("V1PTool10_1.png");
     plate->runAction(eng::sequence(eng::show(), eng::delay(1.0), eng::hide()));
-    panel_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([] {
-                                        if (MUSIC == 1.0f) playOnce("exit_sfx.mp3");
-                                    }),
-                                    eng::easeBackIn(eng::moveBy(0.5, {400, 0}))));
+    panel_->runAction(eng::sequence(eng::delay(0.5), panelSlideOut()));
     runCompletionCelebration();
     scheduleOnce([this](float) { revealNext(); }, 4.f, "revealNext");
 }

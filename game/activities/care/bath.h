@@ -98,6 +98,10 @@ private:
     void startZoom();
     void roomChange();
     void pickUp(int step, eng::Vec2 layerPoint, eng::Sprite* slice);
+    // The panel leaving to the right and coming back, each with its sound (skipped while the sound
+    // is off), half a second each.
+    static eng::ActionPtr panelSlideOut();
+    static eng::ActionPtr panelSlideIn();
     // The panel routine shared by most step ends.
     void toolChange(int oldTool, int newTool, bool showOldFirst, BarReentry bar);
     void completeBath();

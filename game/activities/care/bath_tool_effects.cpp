@@ -351,13 +351,6 @@ void View1::cucumberEnd(int slot) {
     }
     tools_[7]->runAction(eng::sequence(eng::show(), eng::delay(1.0), eng::hide()));
     tools_[8]->runAction(eng::sequence(eng::delay(1.0), eng::show()));
-    panel_->runAction(eng::sequence(eng::delay(0.5), eng::callFunc([] {
-                                        if (MUSIC == 1.0f) playOnce("exit_sfx.mp3");
-                                    }),
-                                    eng::easeBackIn(eng::moveBy(0.5, {400, 0})), eng::delay(4.0),
-                                    eng::callFunc([] {
-                                        if (MUSIC == 1.0f) playOnce("entry_sfx.mp3");
-                                    }),
-                                    eng::easeBackOut(eng::moveBy(0.5, {-400, 0}))));
+    panel_->runAction(eng::sequence(eng::delay(0.5), panelSlideOut(), eng::delay(4.0), panelSlideIn()));
     runAllTouchSetAfter(5.5f);
 }
