@@ -1,21 +1,15 @@
 // Recurring feedback: the reward burst, hand-placed particles and the slide in and out of props.
-#include <cstdio>
 #include <utility>
 
 #include "eng/action.h"
 #include "eng/audio.h"
 #include "eng/random.h"
 #include "shell/globals.h"
+#include "toolkit/file_names.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
 
 namespace {
-
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 // Beyond the screen edge on the side `direction` names, keeping the other coordinate of `from`.
 // Directions outside 1..4 answer nothing.

@@ -3,13 +3,13 @@
 // bath_tool_effects.cpp.
 #include "activities/care/bath.h"
 
-#include <cstdio>
 
 #include "eng/action.h"
 #include "eng/audio.h"
 #include "eng/log.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
+#include "toolkit/file_names.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
 
@@ -32,12 +32,6 @@ constexpr eng::Vec2 kDropsUpper[] = {{390, 548}, {386, 614}, {389, 562}};
 
 // The panel tool of each step (0: none).
 constexpr int kStepTool[View1::kSteps] = {0, 1, 2, 3, 4, 2, 3, 5, 2, 3, 6, 2, 3, 7, 2, 3, 8, 9, 10};
-
-std::string characterImage(const char* format, int character) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, character);
-    return name;
-}
 
 eng::Action* runBlinking(eng::Node* eyes) {
     return eyes->runAction(
@@ -90,9 +84,9 @@ void View1::buildScene() {
 
     // The first room: the seated character in the small tub.
     firstTub_ = sprite(bg, "V1Bath1B.png", {379, 606});
-    seated_ = sprite(firstTub_, characterImage("V1Char%i1.png", ch),
-                     ch == 2 ? eng::Vec2(170, 125) : eng::Vec2(170, 175));
-    runBlinking(sprite(seated_, characterImage("V1Char%i1EB.png", ch), Gen.GetCenter(seated_)));
+    seated_ =
+        sprite(firstTub_, numbered("V1Char%i1.png", ch), ch == 2 ? eng::Vec2(170, 125) : eng::Vec2(170, 175));
+    runBlinking(sprite(seated_, numbered("V1Char%i1EB.png", ch), Gen.GetCenter(seated_)));
     sprite(firstTub_, "V1Bath1F.png", Gen.GetCenter(firstTub_));
 
     // The big tub's water, back and front, with one layer per bath colour.
@@ -115,21 +109,20 @@ void View1::buildScene() {
     bathFlowers_ = particles(frontMilk_, "V1BathFlowerPar.plist", {384, 290}, 0);
 
     // The standing character, breathing and blinking, with its colour and dirt overlays.
-    standing_ = sprite(this, characterImage("V1Char%i2.png", ch), {384, 100});
+    standing_ = sprite(this, numbered("V1Char%i2.png", ch), {384, 100});
     standing_->setAnchorPoint({0.5f, 0.f});
     standing_->setVisible(false);
     standing_->runAction(
         eng::repeatForever(eng::sequence(eng::scaleTo(1.0, 0.995f), eng::scaleTo(1.0, 1.0f))));
-    standingBlink_ = sprite(standing_, characterImage("V1Char%i2EB.png", ch), Gen.GetCenter(standing_));
+    standingBlink_ = sprite(standing_, numbered("V1Char%i2EB.png", ch), Gen.GetCenter(standing_));
     runBlinking(standingBlink_);
     const char* overlays[] = {"V1Char%iMilk.png", "V1Char%iHoney.png", "V1Char%iRose.png",
                               "V1Char%iHaldi.png"};
     for (int c = 0; c < 4; ++c) {
-        colours_[size_t(c)].overlay =
-            sprite(standing_, characterImage(overlays[c], ch), Gen.GetCenter(standing_));
+        colours_[size_t(c)].overlay = sprite(standing_, numbered(overlays[c], ch), Gen.GetCenter(standing_));
         colours_[size_t(c)].overlay->setOpacity(0);
     }
-    dirt_ = sprite(standing_, characterImage("V1Char%iDirt1.png", ch), Gen.GetCenter(standing_));
+    dirt_ = sprite(standing_, numbered("V1Char%iDirt1.png", ch), Gen.GetCenter(standing_));
 
     // Where the cucumber slices go.
     const float eyeY = ch == 2 ? 530.f : ch == 3 ? 495.f : 470.f;

@@ -2,7 +2,6 @@
 // the four panel buttons and the arrival and reactions of every guest.
 #include "activities/care/garden.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "eng/sprite_actions.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
+#include "toolkit/file_names.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
 
@@ -72,12 +72,6 @@ constexpr const char* kCowReaction[] = {"Random", "Idle_eb"};
 constexpr const char* kPeacockReaction[] = {"Feather_1", "Feather_2", "Ramdom"};
 
 constexpr const char* kUnlockKey = "AllTouchSet";
-
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 eng::ActionPtr pigeonWings(unsigned times) {
     return eng::repeat(eng::frameAnimation({"V5Pigeon1.png", "V5Pigeon2.png"}, 0.2), times);

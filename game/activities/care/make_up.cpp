@@ -12,6 +12,7 @@
 #include "eng/log.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
+#include "toolkit/file_names.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
 
@@ -54,12 +55,6 @@ std::string makeupImage(int character, int layer, int variant) {
     return name;
 }
 
-std::string characterImage(const char* format, int character) {
-    char name[48];
-    std::snprintf(name, sizeof name, format, character);
-    return name;
-}
-
 }  // namespace
 
 eng::Ref<eng::Scene> View2::createScene() { return sceneOf(new View2()); }
@@ -82,16 +77,14 @@ void View2::buildContent() {
 
 void View2::buildCharacter() {
     const int ch = character_;
-    figure_ =
-        Gen.GetSprite(this, 1.0f, characterImage("V2Cha%i.png", ch), {384.f, -10.f - float(ToolPosI5)}, 0);
+    figure_ = Gen.GetSprite(this, 1.0f, numbered("V2Cha%i.png", ch), {384.f, -10.f - float(ToolPosI5)}, 0);
     figure_->setAnchorPoint({0.5f, 0.f});
     figure_->runAction(eng::repeatForever(eng::sequence(eng::scaleTo(1.0, 0.995f), eng::scaleTo(1.0, 1.0f))));
 
     const eng::Vec2 centre = Gen.GetCenter(figure_);
-    eyeBackground_ = Gen.GetSprite(figure_, 1.0f, characterImage("V2Cha%iEyeB.png", ch), centre, -2);
-    lashes_ = Gen.GetSprite(figure_, 1.0f, characterImage("V2Cha%iLash.png", ch), centre, 0);
-    if (ch != 2)
-        bracelet_ = Gen.GetSprite(figure_, 1.0f, characterImage("V2Char%iBracelet.png", ch), centre, 0);
+    eyeBackground_ = Gen.GetSprite(figure_, 1.0f, numbered("V2Cha%iEyeB.png", ch), centre, -2);
+    lashes_ = Gen.GetSprite(figure_, 1.0f, numbered("V2Cha%iLash.png", ch), centre, 0);
+    if (ch != 2) bracelet_ = Gen.GetSprite(figure_, 1.0f, numbered("V2Char%iBracelet.png", ch), centre, 0);
 
     for (int k = 1; k <= kLayers; ++k) {
         const LayerStart start = (k == kLayers && ch == 2) ? kNoseRingStart : kLayerStart[k - 1];

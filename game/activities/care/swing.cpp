@@ -2,7 +2,6 @@
 // buttons, the swing tap and the idle cycle of the character on the swing.
 #include "activities/care/swing.h"
 
-#include <cstdio>
 #include <string>
 
 #include "activities/care/outfit_slots.h"
@@ -13,6 +12,7 @@
 #include "eng/texture.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
+#include "toolkit/file_names.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
 
@@ -52,12 +52,6 @@ constexpr float kShortestCycle = 1.f;
 
 constexpr const char* kIdleKey = "PlayAnimation";
 constexpr const char* kUnlockKey = "AllTouchSet";
-
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 }  // namespace
 
