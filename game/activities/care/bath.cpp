@@ -3,7 +3,6 @@
 // bath_tool_effects.cpp.
 #include "activities/care/bath.h"
 
-
 #include "eng/action.h"
 #include "eng/audio.h"
 #include "eng/log.h"
