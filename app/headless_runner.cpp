@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "device_state.h"
@@ -17,6 +15,7 @@
 #include "eng/store.h"
 #include "first_frame_probe.h"
 #include "florimbo.h"
+#include "message_text.h"
 #include "monkey.h"
 #include "runner.h"
 #include "script.h"
@@ -37,15 +36,6 @@ bool takesInput(ScriptCommand::Kind k) {
         default:
             return false;
     }
-}
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
-    return true;
 }
 
 // Advances the whole frames that `seconds` take, stopping early when the application ends. In the
@@ -69,17 +59,19 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
     std::vector<ScriptCommand> script;
     if (o.script) {
         std::string text, err;
-        if (!readFile(*o.script, text)) {
-            std::fprintf(stderr, "florimbo: cannot read the script %s\n", o.script->c_str());
-            return 2;
+        if (!readScriptFile(*o.script, text, err)) {
+            std::fprintf(stderr, "florimbo: cannot read the script %s: %s\n", o.script->c_str(), err.c_str());
+            return kExitBadInput;
         }
         if (!parseScript(text, script, err)) {
             std::fprintf(stderr, "florimbo: %s: %s\n", o.script->c_str(), err.c_str());
-            return 2;
+            return kExitBadInput;
         }
     }
-    if (!setUpServices(o, true)) return 2;
-    int rc = 0;
+    if (!setUpServices(o, true)) return kExitBadInput;
+    int rc = kExitDone;
+    // A file the run was asked to write and could not: the run goes on, and fails at its end.
+    bool notWritten = false;
     {
         eng::HeadlessDriver drv(eng::Size(float(o.width), float(o.height)));
         // Pictures are drawn only for screenshots, each into an off-screen surface of the same
@@ -94,7 +86,8 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
             return shots->savePng(path);
         };
         drv.setScreenshotter(screenshot);
-        eng::Program* program = launch(o);
+        bool launched = false;
+        eng::Program* program = launch(o, launched);
         drv.setProgram(program);
         if (firstFrameProbeArmed()) eng::Director::get().addFrameObserver([](double) { firstFrameDone(); });
         eng::Director& d = eng::Director::get();
@@ -109,7 +102,8 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
             d.setSurfaceSize(eng::Size(float(o.width), float(o.height)));
             d.setRenderer(renderer);
             eng::Store::get().open(dataFolder(o));
-            program = launch(o);
+            bool again = false;
+            program = launch(o, again);
             drv.setProgram(program);
             device = DeviceState(program);
         };
@@ -158,9 +152,12 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
                                   "script line %d: not in the background; line ignored", c.line);
                     break;
                 case ScriptCommand::Screenshot:
-                    if (!screenshot(c.file))
-                        eng::logf(eng::LogPriority::Error, "florimbo", "script line %d: screenshot %s failed",
-                                  c.line, c.file.c_str());
+                    if (!screenshot(c.file)) {
+                        eng::logf(eng::LogPriority::Error, "florimbo",
+                                  "script line %d: screenshot \"%s\" failed", c.line,
+                                  messageText(c.file).c_str());
+                        notWritten = true;
+                    }
                     break;
                 case ScriptCommand::Dump:
                     eng::writeSceneDump(c.file);  // logs when it cannot
@@ -170,12 +167,20 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
                     break;
             }
         };
+        // The launch has said why; the monkey says for itself that it has nothing to run, and any
+        // other run ends here.
+        if (!launched && !o.monkeyMinutes) {
+            rc = kExitNotLaunched;
+            script.clear();
+        }
         for (const ScriptCommand& c : script) play(c);
-        if (hooks.afterScript && !d.hasEnded()) hooks.afterScript(drv);
+        if (hooks.afterScript && !d.hasEnded() && rc == kExitDone) hooks.afterScript(drv);
         if (o.monkeyMinutes) rc = runMonkey(o, play);
-        if (o.seconds) {
+        // Without a game nothing runs: no time to pass and no dump to write.
+        const bool ran = rc != kExitNotLaunched;
+        if (ran && o.seconds) {
             runFor(drv, *o.seconds);
-        } else if (!o.script && !o.monkeyMinutes && !hooks.afterScript) {
+        } else if (ran && !o.script && !o.monkeyMinutes && !hooks.afterScript) {
             // Nothing to stop at: run until the application ends, at the pace of the clock, so an
             // open-ended run behaves like the game in a window rather than spinning a core.
             auto next = std::chrono::steady_clock::now();
@@ -186,7 +191,11 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
                 std::this_thread::sleep_until(next);
             }
         }
-        if (o.dump) eng::writeSceneDump(*o.dump);
+        if (o.dump && ran && !eng::writeSceneDump(*o.dump)) {
+            std::fprintf(stderr, "florimbo: cannot write the dump %s\n", o.dump->c_str());
+            notWritten = true;
+        }
+        if (notWritten && rc == kExitDone) rc = kExitNotWritten;
         if (d.hasEnded()) {
             eng::log(eng::LogPriority::Info, "florimbo", "the application ended");
             reportEnd();

@@ -2,26 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "asset_location.h"
 #include "florimbo.h"
+#include "message_text.h"
+#include "script.h"
 
 namespace app {
 
 namespace {
 
-bool toDouble(std::string_view s, double& out) {
-    std::string t(s);
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(t.c_str(), &end);
-    if (t.empty() || end != t.c_str() + t.size() || errno != 0 || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
+bool toDouble(std::string_view s, double& out) { return parseNumber(std::string(s), out); }
 
 bool toInt(std::string_view s, long long lo, long long hi, long long& out) {
     std::string t(s);
@@ -99,7 +93,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return true;
         };
         auto bad = [&](std::string_view v) {
-            error = "bad value for " + std::string(a) + ": '" + std::string(v) + "'";
+            error = "bad value for " + std::string(a) + ": '" + messageText(v) + "'";
             return false;
         };
         std::string_view v;
@@ -163,6 +157,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--assets") {
             if (!value(v)) return false;
             o.assets = std::string(v);
+            // A wrong folder would only show as every picture and sound missing.
+            std::error_code ec;
+            if (!std::filesystem::is_directory(o.assets, ec)) {
+                error = "--assets: no folder '" + messageText(v) + "'";
+                return false;
+            }
         } else if (a == "--platform") {
             if (!value(v)) return false;
             if (v == "android")
@@ -205,7 +205,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!toInt(v, 1, 1LL << 30, n)) return bad(v);
             o.monkeyMaxRssMiB = n;
         } else {
-            error = "unknown option '" + std::string(a) + "'";
+            error = "unknown option '" + messageText(a) + "'";
             return false;
         }
     }

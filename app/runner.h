@@ -24,15 +24,25 @@ void tearDownServices();
 std::string dataFolder(const Options& o);
 
 // Runs the first scene: the game's start sequence, or the engine demo with `--start demo` or
-// when the game module offers no program. Answers the program (null for the demo).
-eng::Program* launch(const Options& o);
+// when the game module offers no program. Answers the program (null for the demo); `launched`
+// false when the game did not start (no first screen of that name), with a log line.
+eng::Program* launch(const Options& o, bool& launched);
 
 // For tools that play on from where a script leaves the game (the play-through writers): called
 // once after the script's last line, with the driver, before the program is torn down.
 struct HeadlessHooks {
     std::function<void(eng::HeadlessDriver& drv)> afterScript;
 };
-// Exit codes: 0 done, 2 bad script, 3 the monkey found a fault, 4 the monkey had nothing to run.
+// Exit codes of both runners: 0 done; 1 a file the run was to write (--dump, a screenshot line)
+// could not be written; 2 bad options or script (also one that cannot be read); 3 the monkey
+// found a fault; 4 nothing to run: the game did not launch.
+enum ExitCode {
+    kExitDone = 0,
+    kExitNotWritten = 1,
+    kExitBadInput = 2,
+    kExitMonkeyFault = 3,
+    kExitNotLaunched = 4
+};
 int runHeadless(const Options& o, const HeadlessHooks& hooks = {});
 // For tests: called before each frame's events are read (to push synthetic ones), and whether the
 // loop keeps to the clock.

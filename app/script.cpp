@@ -1,22 +1,72 @@
 #include "script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+
+#include "message_text.h"
 
 namespace app {
 
+namespace {
+
+// Design coordinates as the engine's points hold them. Nothing lies a billion units off the
+// screen, so a farther point is that far and stays a finite float.
+float coordinate(double v) { return float(std::clamp(v, -1e9, 1e9)); }
+
+bool isTime(double v) { return v >= 0 && v <= kMaxLineSeconds; }
+
+}  // namespace
+
 bool parseNumber(const std::string& s, double& out) {
     char* end = nullptr;
-    errno = 0;
+    // The range error strtod reports for a denormal is no fault: the value is the nearest double.
+    // An overflow comes back as an infinity, which is refused.
     const double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || errno != 0 || !std::isfinite(v)) return false;
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
 
+bool readScriptFile(const std::string& path, std::string& text, std::string& why) {
+    constexpr size_t kMaxBytes = size_t(256) << 20;
+    text.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        why = std::strerror(errno);
+        return false;
+    }
+    // Read to the end rather than by the size a stat gives: a pipe has none.
+    char buf[1 << 16];
+    size_t n = 0;
+    errno = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (text.size() + n > kMaxBytes) {
+            std::fclose(f);
+            text.clear();
+            why = "longer than 256 MiB";
+            return false;
+        }
+        text.append(buf, n);
+    }
+    // A folder opens, and its first read fails (EISDIR): an error like any other read error.
+    const bool failed = std::ferror(f) != 0;
+    const int readError = errno;
+    std::fclose(f);
+    if (failed) {
+        text.clear();
+        why = readError != 0 ? std::strerror(readError) : "read error";
+        return false;
+    }
+    return true;
+}
+
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
+    const std::string maxSeconds = std::to_string(static_cast<long long>(kMaxLineSeconds));
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
@@ -28,7 +78,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         for (std::string t; words >> t;) w.push_back(t);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why + " (\"" + raw + "\")";
+            error = "line " + std::to_string(lineNo) + ": " + why + " (\"" + messageText(raw) + "\")";
             return false;
         };
         auto nums = [&](size_t count, double* v) {
@@ -42,7 +92,8 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         const std::string& cmd = w[0];
         double v[5] = {};
         if (cmd == "wait") {
-            if (!nums(1, v) || v[0] < 0) return fail("expected 'wait SECONDS' with SECONDS >= 0");
+            if (!nums(1, v) || !isTime(v[0]))
+                return fail("expected 'wait SECONDS' with 0 <= SECONDS <= " + maxSeconds);
             c.kind = ScriptCommand::Wait;
             c.seconds = v[0];
         } else if (cmd == "tap" || cmd == "press" || cmd == "move" || cmd == "release") {
@@ -51,12 +102,13 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
                      : cmd == "press" ? ScriptCommand::Press
                      : cmd == "move"  ? ScriptCommand::Move
                                       : ScriptCommand::Release;
-            c.p = eng::Vec2(float(v[0]), float(v[1]));
+            c.p = eng::Vec2(coordinate(v[0]), coordinate(v[1]));
         } else if (cmd == "drag") {
-            if (!nums(5, v) || v[4] < 0) return fail("expected 'drag X1 Y1 X2 Y2 SECONDS'");
+            if (!nums(5, v) || !isTime(v[4]))
+                return fail("expected 'drag X1 Y1 X2 Y2 SECONDS' with 0 <= SECONDS <= " + maxSeconds);
             c.kind = ScriptCommand::Drag;
-            c.p = eng::Vec2(float(v[0]), float(v[1]));
-            c.q = eng::Vec2(float(v[2]), float(v[3]));
+            c.p = eng::Vec2(coordinate(v[0]), coordinate(v[1]));
+            c.q = eng::Vec2(coordinate(v[2]), coordinate(v[3]));
             c.seconds = v[4];
         } else if (cmd == "key") {
             if (w.size() != 2 || w[1] != "back") return fail("expected 'key back'");
@@ -76,7 +128,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             c.kind = ScriptCommand::Dump;
             c.file = w[1];
         } else {
-            return fail("unknown command '" + cmd + "'");
+            return fail("unknown command '" + messageText(cmd, 40) + "'");
         }
         out.push_back(std::move(c));
     }

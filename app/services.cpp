@@ -12,6 +12,7 @@
 #include "eng/store.h"
 #include "eng/trace.h"
 #include "florimbo.h"
+#include "message_text.h"
 #include "runner.h"
 
 #if __has_include("bridge/desktop_host.h")
@@ -105,10 +106,11 @@ void reportEnd() {
     tr.emit("end");
 }
 
-eng::Program* launch(const Options& o) {
+eng::Program* launch(const Options& o, bool& launched) {
     eng::Director& d = eng::Director::get();
     d.setPlatform(o.platform);
     eng::Program* program = nullptr;
+    launched = true;
     if (o.start != "demo") {
         florimbo::StartOptions so;
         so.startScreen = o.start;
@@ -117,7 +119,13 @@ eng::Program* launch(const Options& o) {
         program = florimbo::nativeMain(so);
     }
     if (program) {
-        if (!program->onLaunch()) eng::log(eng::LogPriority::Error, "florimbo", "the game did not launch");
+        launched = program->onLaunch();
+        if (!launched && o.start.empty())
+            eng::log(eng::LogPriority::Error, "florimbo", "the game did not launch");
+        else if (!launched)
+            eng::logf(eng::LogPriority::Error, "florimbo",
+                      "the game did not launch: no first screen \"%s\" (see --list-screens)",
+                      messageText(o.start).c_str());
         return program;
     }
     if (o.start != "demo")

@@ -1,5 +1,6 @@
 #include "session_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "eng/log.h"
@@ -17,6 +18,13 @@ std::string tenths(float v) {
     if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
     if (s == "-0") s = "0";
     return s;
+}
+
+// Idle frames as `wait` lines, none longer than a script line may wait: a window left alone for
+// days still records a script that replays.
+void writeWait(std::FILE* f, long long frames) {
+    const auto most = static_cast<long long>(kMaxLineSeconds * 60.0);
+    for (; frames > 0; frames -= most) std::fprintf(f, "wait %.6f\n", double(std::min(frames, most)) / 60.0);
 }
 
 }  // namespace
@@ -61,7 +69,7 @@ void SessionRecorder::line(const std::string& text, int frames) {
     if (owedFrames_ > 0)
         eng::logf(eng::LogPriority::Warn, "florimbo", "recording: \"%s\" overlaps the line before it",
                   text.c_str());
-    if (idleFrames_ > 0) std::fprintf(file_, "wait %.6f\n", double(idleFrames_) / 60.0);
+    writeWait(file_, idleFrames_);
     idleFrames_ = 0;
     std::fprintf(file_, "%s\n", text.c_str());
     std::fflush(file_);
@@ -70,7 +78,7 @@ void SessionRecorder::line(const std::string& text, int frames) {
 
 void SessionRecorder::finish() {
     if (!file_) return;
-    if (idleFrames_ > 0) std::fprintf(file_, "wait %.6f\n", double(idleFrames_) / 60.0);
+    writeWait(file_, idleFrames_);
     idleFrames_ = 0;
     std::fclose(file_);
     file_ = nullptr;

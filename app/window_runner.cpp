@@ -116,6 +116,7 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
         closeWindow();
         return 2;
     }
+    int rc = kExitDone;
     {
         auto renderer = std::make_unique<eng::SdlRenderer>(sr);
         eng::Director& d = eng::Director::get();
@@ -127,7 +128,8 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
         d.setSurfaceSize(recording ? eng::Size(float(o.width), float(o.height))
                                    : eng::Size(float(pw), float(ph)));
         d.setRenderer(renderer.get());
-        eng::Program* program = launch(o);
+        bool launched = false;
+        eng::Program* program = launch(o, launched);
         SDL_SetWindowTitle(win, d.getWindowTitle().c_str());
         DeviceState device(program);
         RecordedInput input(device, recorder);
@@ -237,6 +239,11 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = double(SDL_GetPerformanceFrequency());
         auto deadline = std::chrono::steady_clock::now();
+        // No game, no window to keep open: the launch's log line says why.
+        if (!launched) {
+            rc = kExitNotLaunched;
+            quit = true;
+        }
         for (long long frame = 0; !quit && !d.hasEnded(); ++frame) {
             if (hooks.beforeFrame) hooks.beforeFrame(frame, win);
             pump();
@@ -277,7 +284,10 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
                 SDL_Delay(Uint32(std::max(0.0, (interval - spent) * 1000.0)));
         }
         recorder.finish();
-        if (o.dump) eng::writeSceneDump(*o.dump);
+        if (o.dump && launched && !eng::writeSceneDump(*o.dump)) {
+            std::fprintf(stderr, "florimbo: cannot write the dump %s\n", o.dump->c_str());
+            rc = kExitNotWritten;
+        }
         if (d.hasEnded()) reportEnd();
         florimbo::destroyApplication();
         d.setRenderer(nullptr);
@@ -285,7 +295,7 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
     }
     tearDownServices();
     closeWindow();
-    return 0;
+    return rc;
 }
 
 }  // namespace app

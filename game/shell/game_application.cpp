@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kTag = "florimbo";
 constexpr float kCompensation = 0.8f;
+constexpr float kMaxBannerShare = 1.f / 6.f;  // of the screen's height
 
 // The owner of the one application object. Function-local, and built only after the engine
 // singletons the destructor needs, so those outlive it at process exit.
@@ -119,11 +120,20 @@ void GameApplication::GetBannerHeight(eng::Node* layer) {
     const int bannerPixels = Kestro::getBannerHeight();
     // No surface height recorded (no launch yet): the share is unknown, so keep the scale.
     if (!(Device_Resosultion_Height > 0.f) || !std::isfinite(Device_Resosultion_Height)) return;
-    const float shrunk = layer->getScaleY() - static_cast<float>(bannerPixels) / Device_Resosultion_Height;
+    float share = static_cast<float>(bannerPixels) / Device_Resosultion_Height;
     // A negative banner, or one that would leave the screen no height (or turn it upside down),
     // is not a banner the SDK can show: keep the scale, as while no banner is known.
-    if (bannerPixels < 0 || !(shrunk > 0.f)) return;
-    layer->setScaleY(shrunk);
+    if (bannerPixels < 0 || !(layer->getScaleY() - share > 0.f)) return;
+    // The height is the host's word, and a banner is at most about a sixth of a portrait screen:
+    // a taller answer gets that much room, so the activity keeps the rest of the screen instead
+    // of being squashed to a strip.
+    if (share > kMaxBannerShare) {
+        eng::logf(eng::LogPriority::Warn, kTag,
+                  "banner height %d px is %.0f%% of the %.0f px screen; keeping %.0f%% for it", bannerPixels,
+                  100.0 * share, static_cast<double>(Device_Resosultion_Height), 100.0 * kMaxBannerShare);
+        share = kMaxBannerShare;
+    }
+    layer->setScaleY(layer->getScaleY() - share);
 }
 
 void applyLayoutCompensation(eng::Node* rootLayer) { applyLayoutCompensation(rootLayer, WinSize); }

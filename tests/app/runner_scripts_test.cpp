@@ -1,9 +1,13 @@
 // The headless runner's scripts around the background, the dump command and option, and the ad
 // stand-in's interstitial delay. Every run is bounded twice: in game time by the script, and by a
 // process timeout, so a runner that spins fails here rather than hanging the suite.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bridge/kestro.h"
 #include "eng/headless.h"
@@ -94,6 +98,87 @@ TEST_F(RunnerScriptsTest, DumpCommandAndOptionWriteTheStackAndABadPathOnlyLogs) 
         EXPECT_EQ(b.code, 2) << bad;
         EXPECT_NE(b.err.find("line 1"), std::string::npos) << b.err;
     }
+}
+
+// A run that cannot do what it was asked says so and fails: nothing that went wrong ends in exit 0.
+TEST_F(RunnerScriptsTest, FailuresExitNonZeroWithTheirMessage) {
+    std::filesystem::create_directory(dir.file("folder"));
+    dir.write("shot.txt", "wait 0.2\nscreenshot no/such/dir/a.png\nwait 0.2\n");
+    dir.write("ok.txt", "wait 0.2\n");
+    struct Case {
+        const char* what;
+        std::string args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"an unknown first screen", "--start Nope --seconds 1", 4,
+         "did not launch: no first screen \"Nope\""},
+        {"an unknown first screen with a script", "--start Nope --script ok.txt", 4, "did not launch"},
+        {"a folder as the script", "--start View1 --script folder", 2, "cannot read the script folder"},
+        {"a missing script", "--start View1 --script none.txt", 2, "cannot read the script none.txt"},
+        {"a dump that cannot be written", "--start View1 --seconds 0.2 --dump no/such/dir/e.json", 1,
+         "cannot write the dump no/such/dir/e.json"},
+        {"a screenshot that cannot be written", "--start View1 --script shot.txt", 1,
+         "line 2: screenshot \"no/such/dir/a.png\" failed"},
+        {"a missing asset folder", "--start View1 --seconds 0.2 --assets no/such/pack", 2,
+         "--assets: no folder 'no/such/pack'"},
+        {"an asset folder that is a file", "--start View1 --seconds 0.2 --assets ok.txt", 2, "no folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const apptest::RunResult r = runProgram("--headless --data-dir data " + c.args, dir, 60);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // The run around a failed screenshot still plays to its end and writes what it can.
+    const apptest::RunResult r =
+        runProgram("--headless --data-dir data --start View1 --script shot.txt --dump end.json", dir, 60);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NEAR(endTime(), 0.4, 1e-6);
+}
+
+// The window shares the launch and the end-of-run dump with the headless runner.
+TEST(RunnerWindow, UnknownFirstScreenAndUnwritableDumpFailThereToo) {
+    if (apptest::programPath().empty()) GTEST_SKIP() << "the florimbo program is not built";
+    apptest::TempDir dir;
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {"an unknown first screen", {"--start", "Nope"}, 4},
+        {"a dump that cannot be written", {"--start", "View1", "--dump", dir.file("no/such/e.json")}, 1},
+        {"a dump that can", {"--start", "View1", "--dump", dir.file("e.json")}, 0},
+    };
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> words = {"florimbo", "--size",     "192x256",
+                                          "--mute",   "--data-dir", dir.file("d")};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        app::Options o;
+        std::string err;
+        ASSERT_TRUE(app::parseOptions(int(argv.size()), argv.data(), o, err)) << err;
+        app::WindowHooks hooks;
+        hooks.paced = false;
+        long long frames = 0;
+        hooks.beforeFrame = [&](long long frame, SDL_Window*) {
+            frames = frame + 1;
+            if (frame == 30) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+            }
+        };
+        EXPECT_EQ(app::runWindow(o, hooks), c.code);
+        // Without a game the window closes at once rather than showing nothing until closed.
+        if (c.code == 4) {
+            EXPECT_EQ(frames, 0);
+        }
+    }
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(RunnerOptions, InterstitialDelayTakesAnyNumberAndNegativeMeansNever) {

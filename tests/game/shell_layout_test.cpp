@@ -91,6 +91,40 @@ TEST_F(BannerTest, ImpossibleBannerHeightsKeepTheScale) {
     }
 }
 
+// The host's answer is outside input: a banner is at most a sixth of the screen's height, so a
+// taller answer takes that much room and the activity keeps the rest, with a log line; a real
+// banner's height is taken as it is.
+TEST_F(BannerTest, TallBannersAreClampedToASixthOfTheScreen) {
+    const struct {
+        float surfaceHeight;
+        int pixels;
+        float share;  // what the layer gives up
+        bool clamped;
+    } cases[] = {
+        {1024, 100, 100.f / 1024.f, false}, {1024, 170, 170.f / 1024.f, false},
+        {1920, 320, 320.f / 1920.f, false}, {1920, 150, 150.f / 1920.f, false},
+        {1024, 171, 1.f / 6.f, true},       {1024, 700, 1.f / 6.f, true},
+        {1024, 819, 1.f / 6.f, true},       {1920, 1200, 1.f / 6.f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pixels) + " px of " + std::to_string(int(c.surfaceHeight)));
+        setSurface({c.surfaceHeight * 0.75f, c.surfaceHeight});
+        withBanner(c.pixels);
+        eng::Ref<eng::Layer> screen = eng::Layer::create();
+        applyLayoutCompensation(screen.get());
+        const size_t logged = logLines().size();
+        GameApplication::GetBannerHeight(screen.get());
+        EXPECT_FLOAT_EQ(screen->getScaleY(), 0.8f - c.share);
+        EXPECT_GT(screen->getScaleY(), 0.63f);  // never the strip of a squashed screen
+        std::string told;
+        for (size_t i = logged; i < logLines().size(); ++i) told += logLines()[i] + "\n";
+        EXPECT_EQ(told.find(std::to_string(c.pixels) + " px") != std::string::npos, c.clamped) << told;
+        // Clamped or not, it is adjusted once.
+        GameApplication::GetBannerHeight(screen.get());
+        EXPECT_FLOAT_EQ(screen->getScaleY(), 0.8f - c.share);
+    }
+}
+
 struct CompensationCase {
     eng::Size surface;
     bool compensation;
