@@ -197,7 +197,10 @@ TEST_F(DemoGalleryTest, BrokenFilesAreNamedAndTheDemoGoesOn) {
 
 TEST_F(DemoGalleryTest, WithoutAPackOnlyTheShowcaseRuns) {
     fs::create_directories(dir_.file("empty"));
-    for (const std::string& assets : {dir_.file("empty"), dir_.file("missing")}) {
+    // A folder that is not there is a wrong option, refused before anything runs.
+    EXPECT_EQ(run(dir_.file("missing"), "--seconds 11"), 2) << err_;
+    EXPECT_NE(err_.find("no folder"), std::string::npos) << err_;
+    for (const std::string& assets : {dir_.file("empty")}) {
         ASSERT_EQ(run(assets, "--seconds 11"), 0) << err_;
         int pageEvents = 0;
         for (const std::string& l : linesOf(dir_.file("t.jsonl")))

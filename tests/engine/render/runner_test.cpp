@@ -111,10 +111,11 @@ TEST_F(RunnerTest, BadScriptLineIsNamedAndExitsWith2) {
 }
 
 TEST_F(RunnerTest, SecondsRunVirtualTimeAndMissingFilesAreReported) {
-    // A screenshot into a folder that does not exist fails with a log line; the run goes on.
+    // A screenshot into a folder that does not exist fails with a log line; the run goes on, and
+    // fails at its end (exit 1) rather than report success.
     script("screenshot " + dir_.file("no/such/dir/x.png") + "\n");
     const Result r = run(common() + "--seconds 2 --script '" + dir_.file("s.txt") + "'", dir_);
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find("x.png"), std::string::npos) << r.err;
     const auto lines = readLines(dir_.file("t.jsonl"));
     ASSERT_FALSE(lines.empty());
