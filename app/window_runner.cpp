@@ -21,6 +21,7 @@
 #include "recorded_input.h"
 #include "runner.h"
 #include "session_recorder.h"
+#include "window_picture.h"
 
 namespace app {
 
@@ -121,12 +122,23 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
         auto renderer = std::make_unique<eng::SdlRenderer>(sr);
         eng::Director& d = eng::Director::get();
         d.reset();
-        int pw = 0, ph = 0;
-        SDL_GetRendererOutputSize(sr, &pw, &ph);
-        // While recording, the game sees the surface of the options (as the headless replay
-        // does), whatever the window's size on the screen.
-        d.setSurfaceSize(recording ? eng::Size(float(o.width), float(o.height))
-                                   : eng::Size(float(pw), float(ph)));
+        // The picture keeps the shape of the surface the options ask for (portrait unless
+        // --landscape or --size say otherwise), letterboxed in a window of any other shape. The
+        // game sees the picture's own pixels as its surface; while recording it sees the surface
+        // of the options (as the headless replay does), whatever the window's size on the screen.
+        auto picture = [&] {
+            int pw = 0, ph = 0;
+            SDL_GetRendererOutputSize(sr, &pw, &ph);
+            return fitPicture(pw, ph, float(o.width), float(o.height));
+        };
+        auto followWindow = [&] {
+            const PictureRect pic = picture();
+            if (!recording) d.setSurfaceSize(eng::Size(float(pic.w), float(pic.h)));
+        };
+        if (recording)
+            d.setSurfaceSize(eng::Size(float(o.width), float(o.height)));
+        else
+            followWindow();
         d.setRenderer(renderer.get());
         bool launched = false;
         eng::Program* program = launch(o, launched);
@@ -134,26 +146,35 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
         DeviceState device(program);
         RecordedInput input(device, recorder);
 
-        // Mouse positions come in window points: to surface pixels (HiDPI, and the recording's
-        // surface), then to design points.
-        auto toDesign = [&](int x, int y) {
-            int ww = 1, wh = 1;
+        // Mouse positions come in window points: to drawable pixels (HiDPI), through the
+        // picture's rectangle to surface pixels (the recording's surface too), then to design
+        // points. False for a point in the bars.
+        auto toDesign = [&](int x, int y, eng::Vec2& design) {
+            int ww = 1, wh = 1, pw = 1, ph = 1;
             SDL_GetWindowSize(win, &ww, &wh);
-            const eng::Size surface = d.getSurfaceSize();
-            return d.pixelToDesign(eng::Vec2(float(x) * surface.width / float(std::max(1, ww)),
-                                             float(y) * surface.height / float(std::max(1, wh))));
+            SDL_GetRendererOutputSize(sr, &pw, &ph);
+            const eng::Vec2 drawable(float(x) * float(pw) / float(std::max(1, ww)),
+                                     float(y) * float(ph) / float(std::max(1, wh)));
+            eng::Vec2 surfacePx;
+            const bool inside = drawableToSurface(picture(), d.getSurfaceSize(), drawable, surfacePx);
+            design = d.pixelToDesign(surfacePx);
+            return inside;
         };
+        // A press in the bars touches nothing; a touch that slides out stays on the picture's edge,
+        // as a finger leaving a screen.
         auto touch = [&](eng::TouchPhase phase, int x, int y) {
-            const eng::Vec2 p = toDesign(x, y);
+            eng::Vec2 p;
+            if (!toDesign(x, y, p) && phase == eng::TouchPhase::Began) return false;
             if (recording) {
                 if (phase == eng::TouchPhase::Began) input.press(p);
                 if (phase == eng::TouchPhase::Moved) input.move(p);
                 if (phase == eng::TouchPhase::Ended) input.release(p);
-                return;
+                return true;
             }
             d.queueTouchAtDesignPoint(phase, p);
             if (phase == eng::TouchPhase::Began) device.touchBegan();
             if (phase == eng::TouchPhase::Ended) device.touchEnded();
+            return true;
         };
         bool quit = false, mouseDown = false, minimised = false;
         // Window events that became the game's input (touches, the Back key, background and
@@ -165,9 +186,9 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
                     quit = true;
                     break;
                 case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT && !mouseDown && !minimised) {
+                    if (e.button.button == SDL_BUTTON_LEFT && !mouseDown && !minimised &&
+                        touch(eng::TouchPhase::Began, e.button.x, e.button.y)) {
                         mouseDown = true;
-                        touch(eng::TouchPhase::Began, e.button.x, e.button.y);
                         ++inputs;
                     }
                     break;
@@ -215,9 +236,8 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
                             input.foreground();
                         else
                             device.foreground();
-                    } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !recording) {
-                        SDL_GetRendererOutputSize(sr, &pw, &ph);
-                        d.setSurfaceSize(eng::Size(float(pw), float(ph)));
+                    } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                        followWindow();
                     }
                     break;
                 default:
@@ -254,14 +274,18 @@ int runWindow(const Options& o, const WindowHooks& hooks) {
             const double dt =
                 fixedFrames ? eng::HeadlessDriver::kFrame : std::min(0.1, double(now - last) / freq);
             last = now;
+            // The game draws into the picture's rectangle (a resize resets SDL's viewport); the
+            // clear at the frame's start blacks the whole window, bars included.
+            const PictureRect pic = picture();
+            const SDL_Rect viewport{pic.x, pic.y, pic.w, pic.h};
+            SDL_RenderSetViewport(sr, &viewport);
             renderer->beginFrame();
             d.step(dt);
             renderer->endFrame();
             // The stand-ins' boxes are in the game's surface pixels.
-            SDL_GetRendererOutputSize(sr, &pw, &ph);
             const eng::Size surface = d.getSurfaceSize();
-            SDL_RenderSetScale(sr, float(pw) / std::max(1.f, surface.width),
-                               float(ph) / std::max(1.f, surface.height));
+            SDL_RenderSetScale(sr, float(pic.w) / std::max(1.f, surface.width),
+                               float(pic.h) / std::max(1.f, surface.height));
             drawHostOverlay(sr, o);
             SDL_RenderSetScale(sr, 1.f, 1.f);
             SDL_RenderPresent(sr);

@@ -352,6 +352,42 @@ TEST_F(PopupsTest, TheBackKeyOpensTheAdPopupOnceAndNotOverTheLevelPopup) {
     EXPECT_TRUE(sceneChanges().empty());
 }
 
+// However soon the ad popup is left, the rectangle banner it asks for a tenth of a second after
+// opening is hidden for good once it is gone, also when the way out falls in the very frame the
+// request is due. (Yes is left out: the level list shows a rectangle banner of its own.)
+TEST_F(PopupsTest, LeavingTheAdPopupEarlyLeavesNoRectangleBanner) {
+    enum class Way { Back, No };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case ways[] = {{"Back", Way::Back}, {"No", Way::No}};
+    for (const Case& c : ways) {
+        // Frames between the opening and the way out: the request falls due in one of them.
+        for (int wait = 0; wait <= 8; ++wait) {
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(wait) + " frames");
+            ASSERT_NE(startBath(), nullptr);
+            driver->keyBack();
+            Ad_Popup* popup = top<Ad_Popup>("Ad_Popup");
+            ASSERT_NE(popup, nullptr);
+            driver->frames(wait);
+            clearTrace();
+            if (c.way == Way::Back)
+                driver->keyBack();
+            else
+                driver->tap(onScreen(popup->noButton()));
+            driver->seconds(0.5);
+            EXPECT_EQ(driver->sceneName(), "View1");
+            EXPECT_FALSE(desktopHostState().rectangleBannerShown);
+            const std::vector<std::string> calls = hostMethods();
+            const auto hide = std::find(calls.begin(), calls.end(), "rectangleBannerHide");
+            ASSERT_NE(hide, calls.end());
+            EXPECT_EQ(std::find(hide, calls.end(), "showRectangleBanner"), calls.end())
+                << "the banner was asked for after the popup hid it";
+        }
+    }
+}
+
 TEST_F(PopupsTest, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
     View1* bath = startBath();
     ASSERT_NE(bath, nullptr);

@@ -35,7 +35,10 @@ public:
     // ---- scene stack; changes are applied in the frame step, not at the call ----
     // Each applied change is traced as {"ev":"scene","op":"run|replace|push|pop","name":..,"fade":..}
     // ("fade" only with a transition; for a pop, "name" is the scene that is on top again). Any
-    // change cancels the touch in progress. end() takes effect at once.
+    // change cancels the touch in progress. end() takes effect at once. From a request that takes
+    // the running scene off the stack (replace, pop) its actions, timers and every-frame updates
+    // stop, also for the rest of that frame; its input listeners and the code after the request
+    // still run.
     void runWithScene(Ref<Scene> s);
     // fadeSeconds < 0: no transition; 0 or more: fade through black over that time.
     void replaceScene(Ref<Scene> s, float fadeSeconds = -1.f);

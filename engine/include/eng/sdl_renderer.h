@@ -44,7 +44,8 @@ public:
     // Sends the pending batch first when the mode changes, so each batch has one mode.
     void setBlendMode(BlendMode m) override;
 
-    // Output size in pixels.
+    // Size in pixels of what is drawn into: the SDL renderer's viewport (the whole output unless
+    // its owner set one); the design area is stretched over it.
     int width() const;
     int height() const;
     // Off-screen only: the surface (RGBA, rows top to bottom) and saving it as PNG.

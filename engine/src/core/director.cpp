@@ -15,10 +15,12 @@ namespace {
 // Never reset: stamps taken before a Director::reset stay in the past.
 uint64_t g_serial = 0;
 bool g_inStep = false;
+bool g_runningSceneLeaving = false;
 std::vector<Ref<Node>> g_graveyard;
 }  // namespace
 
 uint64_t detail::frameStamp() { return g_serial; }
+bool detail::runningSceneLeaving() { return g_runningSceneLeaving; }
 
 void detail::keepUntilFrameEnd(Node* n) {
     if (g_inStep && n) g_graveyard.emplace_back(n);
@@ -146,26 +148,58 @@ bool listenerReachable(const TouchRec& r, Scene* top) {
     return r.owner->isRunning() && !r.owner->isPaused() && r.owner->getScene() == top;
 }
 
+// Whether the requested changes, applied in order, leave the running scene off the stack. A push
+// keeps it (it only pauses); a pop of the last scene is ignored as when it is applied.
+bool runningSceneLeaves(const DirectorState& I) {
+    const Scene* running = I.top();
+    if (!running || I.pending.empty()) return false;
+    std::vector<const Scene*> stack;
+    for (const auto& s : I.stack) stack.push_back(s.get());
+    for (const auto& c : I.pending) {
+        switch (c.op) {
+            case DirectorState::Op::Run:
+            case DirectorState::Op::Replace:
+                if (stack.empty())
+                    stack.push_back(c.scene.get());
+                else
+                    stack.back() = c.scene.get();
+                break;
+            case DirectorState::Op::Push:
+                stack.push_back(c.scene.get());
+                break;
+            case DirectorState::Op::Pop:
+                if (stack.size() > 1) stack.pop_back();
+                break;
+        }
+    }
+    return std::find(stack.begin(), stack.end(), running) == stack.end();
+}
+
+void requestChange(DirectorState& I, DirectorState::Op op, Ref<Scene> s, float fadeSeconds) {
+    I.pending.push_back({op, std::move(s), fadeSeconds});
+    g_runningSceneLeaving = runningSceneLeaves(I);
+}
+
 }  // namespace
 
 // ---------------- scene stack ----------------
 
 void Director::runWithScene(Ref<Scene> s) {
     if (!s) return;
-    impl_->pending.push_back({DirectorState::Op::Run, std::move(s), -1.f});
+    requestChange(*impl_, DirectorState::Op::Run, std::move(s), -1.f);
 }
 
 void Director::replaceScene(Ref<Scene> s, float fadeSeconds) {
     if (!s) return;
-    impl_->pending.push_back({DirectorState::Op::Replace, std::move(s), fadeSeconds});
+    requestChange(*impl_, DirectorState::Op::Replace, std::move(s), fadeSeconds);
 }
 
 void Director::pushScene(Ref<Scene> s, float fadeSeconds) {
     if (!s) return;
-    impl_->pending.push_back({DirectorState::Op::Push, std::move(s), fadeSeconds});
+    requestChange(*impl_, DirectorState::Op::Push, std::move(s), fadeSeconds);
 }
 
-void Director::popScene() { impl_->pending.push_back({DirectorState::Op::Pop, nullptr, -1.f}); }
+void Director::popScene() { requestChange(*impl_, DirectorState::Op::Pop, nullptr, -1.f); }
 
 void Director::end() {
     if (impl_->ended) return;
@@ -389,17 +423,17 @@ void Director::step(double dt) {
         work.swap(I.work);  // reentrant steps (none expected) get their own list
         work.clear();
         collectWork(top, work);
+        // A scene that has asked to leave runs nothing more of what it scheduled.
+        auto runs = [](const WorkItem& w) {
+            return w.node->isRunning() && !w.node->isPaused() && !g_runningSceneLeaving;
+        };
         for (auto& w : work)
-            if (w.actions && w.node->isRunning() && !w.node->isPaused())
-                w.in->stepActions(w.node.get(), dt, serial);
+            if (w.actions && runs(w)) w.in->stepActions(w.node.get(), dt, serial);
         for (auto& w : work) {
-            if (w.update && w.in->update && w.in->updateStamp < serial && w.node->isRunning() &&
-                !w.node->isPaused())
-                w.node->update(float(dt));
+            if (w.update && w.in->update && w.in->updateStamp < serial && runs(w)) w.node->update(float(dt));
         }
         for (auto& w : work)
-            if (w.timers && w.node->isRunning() && !w.node->isPaused())
-                w.in->runTimers(w.node.get(), dt, serial);
+            if (w.timers && runs(w)) w.in->runTimers(w.node.get(), dt, serial);
         work.clear();
         if (I.work.empty()) I.work.swap(work);
     }
@@ -479,6 +513,7 @@ void Director::applySceneChanges() {
             }
         }
     }
+    g_runningSceneLeaving = false;
 }
 
 void Director::startTransition(Scene* from, float fade) {
@@ -546,6 +581,7 @@ void Director::reset() {
     Ref<Scene> from = std::move(I.from);
     I.from = nullptr;
     I.pending.clear();
+    g_runningSceneLeaving = false;
     I.ended = false;
     I.inTransition = false;
     I.sceneDropped = false;

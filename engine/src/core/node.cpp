@@ -42,7 +42,7 @@ void NodeInternals::stepActions(Node* self, double dt, uint64_t serial) {
     for (size_t i = 0; i < actions.size(); ++i) {
         ActionSlot* s = actions[i].get();
         if (s->dead || s->stamp >= serial) continue;
-        if (self->isPaused() || !self->isRunning()) break;
+        if (self->isPaused() || !self->isRunning() || detail::runningSceneLeaving()) break;
         const double left = s->action->step(dt);
         if (left >= 0.0 && !s->dead) {
             s->dead = true;
@@ -58,14 +58,14 @@ void NodeInternals::runTimers(Node* self, double dt, uint64_t serial) {
     for (size_t i = 0; i < timers.size(); ++i) {
         TimerSlot* t = timers[i].get();
         if (t->dead || t->stamp >= serial) continue;
-        if (self->isPaused() || !self->isRunning()) break;
+        if (self->isPaused() || !self->isRunning() || detail::runningSceneLeaving()) break;
         auto fire = [&](double arg) {
             t->cb(float(arg));
             if (!t->dead && !t->forever && --t->firesLeft == 0) {
                 t->dead = true;
                 timersDirty = true;
             }
-            return !t->dead && !self->isPaused() && self->isRunning();
+            return !t->dead && !self->isPaused() && self->isRunning() && !detail::runningSceneLeaving();
         };
         t->elapsed += dt;
         if (t->waitingDelay) {

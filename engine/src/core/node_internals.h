@@ -22,6 +22,10 @@ uint64_t frameStamp();
 // on its former parent (a child's callback removing its own parent) stays safe. Outside a
 // frame it does nothing.
 void keepUntilFrameEnd(Node* n);
+// True from the moment a requested scene change will take the running scene off the stack
+// until the change is applied: what that scene scheduled stops running at once, so nothing it
+// left pending (a delayed host call, a sound) acts after it asked to leave.
+bool runningSceneLeaving();
 // At most this many cycles of a repeat, or whole intervals of a timer, per frame.
 inline constexpr int kMaxCyclesPerFrame = 10000;
 // Sums of frame times drift below round figures, and times given as float (0.6f is

@@ -130,16 +130,18 @@ void SdlRenderer::dropUploads(const Texture* tex) {
     }
 }
 
+// The viewport: the whole output unless the owner of a window's renderer letterboxes the picture
+// into part of it.
 int SdlRenderer::width() const {
-    int w = 0, h = 0;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return w;
+    SDL_Rect v{0, 0, 0, 0};
+    if (renderer_) SDL_RenderGetViewport(renderer_, &v);
+    return v.w;
 }
 
 int SdlRenderer::height() const {
-    int w = 0, h = 0;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
-    return h;
+    SDL_Rect v{0, 0, 0, 0};
+    if (renderer_) SDL_RenderGetViewport(renderer_, &v);
+    return v.h;
 }
 
 void SdlRenderer::refreshScale() {

@@ -197,6 +197,95 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemovalTest,
                                            RemovalCase{"HolderInTimer", "timer", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LeaveCase {
+    const char* name;
+    const char* phase;  // where the request is made: input, action, update or timer
+    const char* op;     // pop, replace, fade (replace with a fade) or push
+};
+
+class LeaveTest : public FrameTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// A scene asked to leave the stack runs nothing more of what it scheduled, not even the work
+// that falls due later in the frame of the request (a delayed call to the host would act after
+// the screen that made it is gone). A push only pauses the scene below, from the next frame.
+TEST_P(LeaveTest, ASceneAskedToLeaveRunsNoMoreOfItsWork) {
+    const LeaveCase& c = GetParam();
+    Ref<Scene> top = Scene::create("Top");
+    // The requester comes first in work order, so the busy node's work is still ahead of it.
+    Ref<Node> requester = Node::create();
+    top->addChild(requester);
+    Ref<Busy> b = make<Busy>("top", &log, nullptr);
+    top->addChild(b);
+    b->startWork();
+    Director::get().pushScene(top);
+    drv.frames(2);
+    ASSERT_EQ(drv.sceneName(), "Top");
+
+    bool armed = false;
+    const std::string op = c.op;
+    auto request = [&] {
+        if (!std::exchange(armed, false)) return;
+        log.push_back("request");
+        Director& d = Director::get();
+        if (op == "pop")
+            d.popScene();
+        else if (op == "push")
+            d.pushScene(Scene::create("Over"));
+        else
+            d.replaceScene(Scene::create("Next"), op == "fade" ? 0.5f : -1.f);
+    };
+    const std::string phase = c.phase;
+    if (phase == "input") {
+        KeyListener k;
+        k.onPressed = [&](int) { request(); };
+        requester->addKeyListener(k);
+    } else if (phase == "action") {
+        requester->runAction(repeatForever(callFunc(request)));
+    } else if (phase == "update") {
+        struct Caller : Node {
+            std::function<void()> fn;
+            void update(float) override { fn(); }
+        };
+        Ref<Caller> u = make<Caller>();
+        u->fn = request;
+        requester->addChild(u);
+        u->scheduleUpdate();
+    } else {
+        requester->schedule([&](float) { request(); }, "request");
+    }
+    drv.frames(1);
+    armed = true;
+    if (phase == "input") Director::get().queueKey(keys::kBack, true);
+    log.clear();
+    drv.frames(1);
+    const auto at = std::find(log.begin(), log.end(), "request");
+    ASSERT_NE(at, log.end());
+    std::vector<std::string> after;
+    for (auto i = at + 1; i != log.end(); ++i)
+        if (i->rfind("top:", 0) == 0 && *i != "top:draw") after.push_back(*i);
+    if (op == "push") {
+        // What had not run yet this frame still runs; then the scene stands still below.
+        EXPECT_FALSE(after.empty());
+        log.clear();
+        drv.frames(2);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& s) { return s != "top:draw"; }),
+                  0);
+    } else {
+        EXPECT_EQ(after, std::vector<std::string>{}) << "ran after asking to leave";
+        EXPECT_NE(drv.sceneName(), "Top");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeaveTest,
+    ::testing::Values(LeaveCase{"PopInInput", "input", "pop"}, LeaveCase{"PopInAction", "action", "pop"},
+                      LeaveCase{"PopInUpdate", "update", "pop"}, LeaveCase{"PopInTimer", "timer", "pop"},
+                      LeaveCase{"ReplaceInInput", "input", "replace"},
+                      LeaveCase{"ReplaceInAction", "action", "replace"},
+                      LeaveCase{"FadeInInput", "input", "fade"}, LeaveCase{"FadeInUpdate", "update", "fade"},
+                      LeaveCase{"PushInInput", "input", "push"}, LeaveCase{"PushInAction", "action", "push"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PhysicsAngle, CounterClockwiseRadiansBecomeClockwiseDegrees) {
     struct Case {
         float radians, degrees;
