@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "eng/file_read.h"
 #include "eng/log.h"
 #include "eng/trace.h"
 
@@ -175,31 +176,6 @@ std::string Store::defaultDataDir(std::string_view appName) {
 
 namespace {
 
-// Whole file (at most one byte past the size limit, so the parser sees it is too large), or
-// nullopt when it cannot be opened (*missing when it does not exist).
-std::optional<std::string> readWholeFile(const std::string& path, bool* missing) {
-    *missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        return std::nullopt;
-    }
-    std::string data;
-    char buf[16384];
-    while (data.size() <= Store::kMaxFileBytes) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return data;
-}
-
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
@@ -229,22 +205,21 @@ void Store::open(const std::string& dataDir) {
         logf(LogPriority::Warn, kTag, "cannot create data folder %s: %s", dataDir.c_str(),
              ec.message().c_str());
 
-    bool missing = false;
-    auto data = readWholeFile(path_, &missing);
-    if (!data) {
-        if (missing) {
-            logf(LogPriority::Info, kTag, "no save file at %s yet; starting from defaults", path_.c_str());
-        } else {
-            logf(LogPriority::Warn, kTag, "cannot read save file %s (%s); starting from defaults",
-                 path_.c_str(), std::strerror(errno));
-            keepDamagedFile_ = true;
-        }
+    // One byte past the limit, so the parser sees it is too large.
+    FileBytes f = readRegularFile(path_, kMaxFileBytes + 1);
+    if (f.status == FileStatus::Missing) {
+        logf(LogPriority::Info, kTag, "no save file at %s yet; starting from defaults", path_.c_str());
         return;
     }
+    if (f.status != FileStatus::Ok) {
+        logf(LogPriority::Warn, kTag, "cannot read save file %s (%s); starting from defaults", path_.c_str(),
+             describe(f.status, f.error).c_str());
+        keepDamagedFile_ = true;
+        return;
+    }
+    const auto* data = &f.bytes;
     std::string why;
-    auto parsed = parseSaveFile(
-        std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(data->data()), data->size()),
-        &why);
+    auto parsed = parseSaveFile(std::span<const unsigned char>(data->data(), data->size()), &why);
     if (!parsed) {
         logf(LogPriority::Warn, kTag, "save file %s is corrupt (%s); starting from defaults", path_.c_str(),
              why.c_str());
