@@ -82,8 +82,9 @@ public:
 private:
     Store() = default;
     void set(std::string_view key, StoreValue v, std::string traceValue);
-    // Reads the file; false when it could not be read (and may be read on a later try).
-    bool load() const;
+    // Reads the file: 0 when it was read (or found missing or damaged), else the errno of the
+    // open or read that failed (the file may be read on a later try).
+    int load() const;
     // Reads the file again after a failed read (from getters too, hence const).
     void retryLoad() const;
     void takeLock();

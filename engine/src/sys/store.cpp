@@ -234,10 +234,10 @@ void Store::open(const std::string& dataDir) {
              ec.message().c_str());
     else
         takeLock();
-    if (!load())
+    if (const int err = load())
         logf(LogPriority::Warn, kTag,
              "cannot read save file %s (%s); keeping values in memory and reading it again later",
-             path_.c_str(), std::strerror(errno));
+             path_.c_str(), std::strerror(err));
 }
 
 void Store::takeLock() {
@@ -268,19 +268,18 @@ void Store::takeLock() {
     }
 }
 
-bool Store::load() const {
+int Store::load() const {
     // One byte past the limit, so the parser says it is too large.
     FileBytes f = readRegularFile(path_, kMaxFileBytes + 1);
     if (f.status == FileStatus::Failed) {
         // Not damage: the file may be intact and read on a later try, so nothing may replace it.
         unread_ = true;
-        errno = f.error;
-        return false;
+        return f.error ? f.error : EIO;
     }
     unread_ = false;
     if (f.status == FileStatus::Missing) {
         logf(LogPriority::Info, kTag, "no save file at %s yet; starting from defaults", path_.c_str());
-        return true;
+        return 0;
     }
     std::string why;
     std::optional<StoreValues> parsed;
@@ -292,17 +291,17 @@ bool Store::load() const {
         logf(LogPriority::Warn, kTag, "save file %s is corrupt (%s); starting from defaults", path_.c_str(),
              why.c_str());
         keepDamagedFile_ = true;
-        return true;
+        return 0;
     }
     // Values set while the file could not be read are newer than the file's.
     for (auto& [key, v] : values_) parsed->insert_or_assign(key, v);
     values_ = std::move(*parsed);
-    return true;
+    return 0;
 }
 
 void Store::retryLoad() const {
     if (!unread_ || path_.empty()) return;
-    if (load()) logf(LogPriority::Info, kTag, "read the save file %s on a later try", path_.c_str());
+    if (load() == 0) logf(LogPriority::Info, kTag, "read the save file %s on a later try", path_.c_str());
 }
 
 int Store::getInt(std::string_view key, int def) const {
