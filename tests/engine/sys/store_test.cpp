@@ -212,7 +212,7 @@ TEST_F(StoreTest, UnreadableFileIsKeptAsideAndSavingGoesOn) {
     reopen();
     Store::get().setInt("LevelPlay1", 9);
     const std::string good = readFile(path());
-    // A folder in the file's place: it opens but every read fails.
+    // A folder in the file's place: no save file, so it counts as damaged.
     fs::remove(path());
     fs::create_directory(path());
     writeFile(path() + "/inside", good);
