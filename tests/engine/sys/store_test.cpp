@@ -206,8 +206,8 @@ TEST_F(StoreTest, DamagedFileGivesDefaultsAndIsRepairedByNextWrite) {
     }
 }
 
-// A save file that is there but cannot be read is not replaced by a file of defaults: it is moved
-// aside whole, and saving goes on.
+// Something at the file's place that is no save file is not replaced by a file of defaults: it is
+// moved aside whole, and saving goes on.
 TEST_F(StoreTest, UnreadableFileIsKeptAsideAndSavingGoesOn) {
     reopen();
     Store::get().setInt("LevelPlay1", 9);
