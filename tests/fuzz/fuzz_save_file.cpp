@@ -1,7 +1,7 @@
 // Fuzzes the save-file reader: any bytes either parse or are refused, never crash; whatever
-// parses writes back to a file that parses to the same values. The input is tried as a whole
-// file and, so that the line parser is reached past the checksum, as the body of a file with
-// the header and a correct sum around it.
+// parses writes back to a file that parses to the same values and is no larger. The input is
+// tried as a whole file and, so that the line parser is reached past the checksum, as the body
+// of a file with the header and a correct sum around it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +23,9 @@ void check(std::span<const unsigned char> in) {
     const std::string again = eng::serializeSaveFile(*values);
     auto reread = eng::parseSaveFile(bytes(again));
     if (!reread || *reread != *values) std::abort();
+    // Written back no larger than it was read, so a file the reader took (at most the size
+    // limit) is never written past what the reader takes.
+    if (again.size() > in.size()) std::abort();
 }
 
 // The writer's checksum (FNV-1a 64 of everything before the sum line).

@@ -1,10 +1,10 @@
 // Asset names are relative paths inside the asset folder; anything that could leave it is refused.
 #include "eng/assets.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 
+#include "eng/file_read.h"
 #include "eng/log.h"
 #include "eng/trace.h"
 
@@ -68,38 +68,14 @@ std::optional<std::vector<unsigned char>> Assets::read(std::string_view name, si
         reportError(name, "name leaves the asset folder");
         return std::nullopt;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*p, ec)) {
-        reportError(name, "missing");
+    // A FIFO or device in place of an asset must not hang the loading screen: only regular
+    // files are read, opened without blocking.
+    FileBytes f = readRegularFile(*p, maxBytes);
+    if (f.status != FileStatus::Ok) {
+        reportError(name, describe(f.status, f.error));
         return std::nullopt;
     }
-    std::FILE* f = std::fopen(p->c_str(), "rb");
-    if (!f) {
-        reportError(name, "cannot open");
-        return std::nullopt;
-    }
-    std::vector<unsigned char> data;
-    unsigned char buf[65536];
-    bool tooBig = false;
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (data.size() + n > maxBytes) {
-            tooBig = true;
-            break;
-        }
-        data.insert(data.end(), buf, buf + n);
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (tooBig) {
-        reportError(name, "too large");
-        return std::nullopt;
-    }
-    if (failed) {
-        reportError(name, "read error");
-        return std::nullopt;
-    }
-    return data;
+    return std::move(f.bytes);
 }
 
 void Assets::reportError(std::string_view name, std::string_view why) {

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "eng/assets.h"
+#include "eng/file_read.h"
 #include "eng/log.h"
 
 namespace eng {
@@ -19,38 +22,62 @@ namespace {
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/";
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-bool fileReadable(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return false;
-    SDL_RWclose(rw);
-    return true;
-}
+constexpr size_t kMaxFontBytes = 64u << 20;
+
+struct OpenFont {
+    TTF_Font* font = nullptr;
+    // The font library reads glyphs from these bytes for as long as the font is open.
+    std::shared_ptr<const std::vector<unsigned char>> bytes;
+};
 
 // Open fonts by (file, point size). Never closed: fonts are few and live for the whole run, and
 // keeping them past static destruction avoids closing them after the font library is gone.
-std::map<std::pair<std::string, int>, TTF_Font*>& fonts() {
-    static auto* m = new std::map<std::pair<std::string, int>, TTF_Font*>;
+std::map<std::pair<std::string, int>, OpenFont>& fonts() {
+    static auto* m = new std::map<std::pair<std::string, int>, OpenFont>;
     return *m;
 }
 
-TTF_Font* openFont(const std::string& path, int pt) {
+// The font file's bytes, read like every other file the game reads (never blocking, regular
+// files only), shared by its point sizes. Null when it cannot be read (*why says why).
+std::shared_ptr<const std::vector<unsigned char>> fontBytes(const std::string& path, std::string* why) {
+    for (const auto& [key, open] : fonts())
+        if (key.first == path) return open.bytes;
+    FileBytes f = readRegularFile(path, kMaxFontBytes);
+    if (f.status != FileStatus::Ok) {
+        *why = describe(f.status, f.error);
+        return nullptr;
+    }
+    return std::make_shared<const std::vector<unsigned char>>(std::move(f.bytes));
+}
+
+TTF_Font* openFont(const std::string& path, int pt, std::string* why = nullptr) {
+    std::string ignored;
+    if (!why) why = &ignored;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         logf(LogPriority::Error, kEngineTag, "font library: %s", TTF_GetError());
+        *why = "no font library";
         return nullptr;
     }
     auto key = std::make_pair(path, pt);
     auto& m = fonts();
-    if (auto it = m.find(key); it != m.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pt);
-    if (f) m.emplace(key, f);
+    if (auto it = m.find(key); it != m.end()) return it->second.font;
+    auto bytes = fontBytes(path, why);
+    if (!bytes) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pt) : nullptr;
+    if (!f) {
+        *why = TTF_GetError();
+        return nullptr;
+    }
+    m.emplace(key, OpenFont{f, std::move(bytes)});
     return f;
 }
 
 }  // namespace
 
 void Label::releaseFonts() {
-    for (auto& [key, font] : fonts())
-        if (TTF_WasInit()) TTF_CloseFont(font);
+    for (auto& [key, open] : fonts())
+        if (TTF_WasInit()) TTF_CloseFont(open.font);
     fonts().clear();
 }
 
@@ -296,6 +323,7 @@ void Label::rebuild() {
     const int pt = pointSize(size_);
     std::string path;
     bool fromAssets = false;
+    std::error_code ec;
     if (systemFont_) {
         // A font file of that name in the assets wins over the system's.
         if (Assets::exists(font_)) {
@@ -303,22 +331,22 @@ void Label::rebuild() {
             fromAssets = !path.empty();
         }
         if (path.empty()) path = systemFontPath(font_);
-    } else if (auto p = Assets::resolve(font_); p && fileReadable(*p)) {
+    } else if (auto p = Assets::resolve(font_); p && std::filesystem::is_regular_file(*p, ec)) {
         path = *p;
         fromAssets = true;
     } else {
         Assets::reportError(font_, "font not found; using the default font");
     }
-    TTF_Font* f = path.empty() ? nullptr : openFont(path, pt);
+    std::string why;
+    TTF_Font* f = path.empty() ? nullptr : openFont(path, pt, &why);
     fontPath_ = path;
     if (!f) {
         // A broken font file of the pack is an asset error like a missing one.
         if (fromAssets)
-            Assets::reportError(
-                font_, std::string("unusable font (") + TTF_GetError() + "); using the default font");
+            Assets::reportError(font_, "unusable font (" + why + "); using the default font");
         else if (!path.empty())
             logf(LogPriority::Warn, kEngineTag, "font %s unusable (%s); using the default font", path.c_str(),
-                 TTF_GetError());
+                 why.c_str());
         f = openFont(kDefaultFont, pt);
         fontPath_ = kDefaultFont;
     }

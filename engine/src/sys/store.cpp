@@ -1,9 +1,11 @@
 #include "eng/store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "eng/file_read.h"
 #include "eng/log.h"
 #include "eng/trace.h"
 
@@ -175,31 +178,6 @@ std::string Store::defaultDataDir(std::string_view appName) {
 
 namespace {
 
-// Whole file (at most one byte past the size limit, so the parser sees it is too large), or
-// nullopt when it cannot be opened (*missing when it does not exist).
-std::optional<std::string> readWholeFile(const std::string& path, bool* missing) {
-    *missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *missing = errno == ENOENT;
-        return std::nullopt;
-    }
-    std::string data;
-    char buf[16384];
-    while (data.size() <= Store::kMaxFileBytes) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return data;
-}
-
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
@@ -210,12 +188,38 @@ bool writeAll(int fd, std::string_view data) {
     return true;
 }
 
+// The temporary file, created fresh: never a link followed to some other file, never a FIFO
+// that would block the write. Whatever was left at its place (a crash's leftover, a link, a
+// FIFO) is unlinked first; a folder there is not, so it still fails the write.
+int createFresh(const std::string& path) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, 0644);
+    return fd;
+}
+
+std::string damagedCopyName(const std::string& path, int i) {
+    std::string name = path + Store::kDamagedSuffix;
+    if (i > 0) name += "." + std::to_string(i);
+    return name;
+}
+
+bool existsAt(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
 void Store::open(const std::string& dataDir) {
+    if (lockFd_ >= 0) ::close(lockFd_);  // before taking it again: a new open file would conflict
+    lockFd_ = -1;
+    lockedOut_ = false;
     values_.clear();
     writeErrorLogged_ = false;
+    sizeErrorLogged_ = false;
     keepDamagedFile_ = false;
+    unread_ = false;
     lastWriteOk_ = true;
     dir_ = dataDir;
     path_ = dataDir.empty() ? std::string() : dataDir + "/" + kFileName;
@@ -228,38 +232,86 @@ void Store::open(const std::string& dataDir) {
     if (ec)
         logf(LogPriority::Warn, kTag, "cannot create data folder %s: %s", dataDir.c_str(),
              ec.message().c_str());
+    else
+        takeLock();
+    if (const int err = load())
+        logf(LogPriority::Warn, kTag,
+             "cannot read save file %s (%s); keeping values in memory and reading it again later",
+             path_.c_str(), std::strerror(err));
+}
 
-    bool missing = false;
-    auto data = readWholeFile(path_, &missing);
-    if (!data) {
-        if (missing) {
-            logf(LogPriority::Info, kTag, "no save file at %s yet; starting from defaults", path_.c_str());
-        } else {
-            logf(LogPriority::Warn, kTag, "cannot read save file %s (%s); starting from defaults",
-                 path_.c_str(), std::strerror(errno));
-            keepDamagedFile_ = true;
-        }
+void Store::takeLock() {
+    const std::string lockPath = dir_ + "/" + kLockFileName;
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = fd < 0 ? errno : EINVAL;
+        if (fd >= 0) ::close(fd);
+        logf(LogPriority::Warn, kTag, "cannot lock the data folder with %s (%s); saving without the lock",
+             lockPath.c_str(), std::strerror(err));
         return;
     }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lockFd_ = fd;
+        return;
+    }
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) {
+        lockedOut_ = true;
+        logf(LogPriority::Warn, kTag,
+             "another instance of the game uses the data folder %s; this one plays without saving",
+             dir_.c_str());
+    } else {
+        logf(LogPriority::Warn, kTag, "cannot lock the data folder with %s (%s); saving without the lock",
+             lockPath.c_str(), std::strerror(err));
+    }
+}
+
+int Store::load() const {
+    // One byte past the limit, so the parser says it is too large.
+    FileBytes f = readRegularFile(path_, kMaxFileBytes + 1);
+    if (f.status == FileStatus::Failed) {
+        // Not damage: the file may be intact and read on a later try, so nothing may replace it.
+        unread_ = true;
+        return f.error ? f.error : EIO;
+    }
+    unread_ = false;
+    if (f.status == FileStatus::Missing) {
+        logf(LogPriority::Info, kTag, "no save file at %s yet; starting from defaults", path_.c_str());
+        return 0;
+    }
     std::string why;
-    auto parsed = parseSaveFile(
-        std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(data->data()), data->size()),
-        &why);
+    std::optional<StoreValues> parsed;
+    if (f.status == FileStatus::Ok)
+        parsed = parseSaveFile(std::span<const unsigned char>(f.bytes.data(), f.bytes.size()), &why);
+    else
+        why = describe(f.status, f.error);
     if (!parsed) {
         logf(LogPriority::Warn, kTag, "save file %s is corrupt (%s); starting from defaults", path_.c_str(),
              why.c_str());
         keepDamagedFile_ = true;
-        return;
+        return 0;
     }
+    // Values set while the file could not be read are newer than the file's.
+    for (auto& [key, v] : values_) parsed->insert_or_assign(key, v);
     values_ = std::move(*parsed);
+    return 0;
+}
+
+void Store::retryLoad() const {
+    if (!unread_ || path_.empty()) return;
+    if (load() == 0) logf(LogPriority::Info, kTag, "read the save file %s on a later try", path_.c_str());
 }
 
 int Store::getInt(std::string_view key, int def) const {
+    retryLoad();
     auto it = values_.find(key);
     return it == values_.end() ? def : it->second.value;
 }
 
 bool Store::getBool(std::string_view key, bool def) const {
+    retryLoad();
     auto it = values_.find(key);
     return it == values_.end() ? def : it->second.value != 0;
 }
@@ -276,12 +328,59 @@ void Store::set(std::string_view key, StoreValue v, std::string traceValue) {
              kMaxKeyBytes);
         return;
     }
-    values_.insert_or_assign(std::string(key), v);
+    retryLoad();
+    std::optional<StoreValue> before;
+    auto [it, added] = values_.try_emplace(std::string(key), v);
+    if (!added) {
+        before = it->second;
+        it->second = v;
+    }
+    std::string data = serializeSaveFile(values_);
+    // The reader refuses a file past the limit, so the writer never writes one: the value is
+    // refused, and memory and file keep what they had.
+    if (data.size() > kMaxFileBytes) {
+        if (before)
+            it->second = *before;
+        else
+            values_.erase(it);
+        if (!sizeErrorLogged_) {
+            logf(LogPriority::Error, kTag,
+                 "refused to store \"%.*s\": the save file would pass %zu bytes; the old file is kept",
+                 static_cast<int>(std::min<size_t>(key.size(), 64)), key.data(), kMaxFileBytes);
+            sizeErrorLogged_ = true;
+        }
+        lastWriteOk_ = false;
+        return;
+    }
     Trace::get().emit("store", {{"key", jsonString(key)}, {"value", std::move(traceValue)}});
-    lastWriteOk_ = writeFile();
+    // Another instance saves into this folder, or the file is there but could not be read yet:
+    // values stay in memory (both logged when found).
+    if (lockedOut_ || unread_) {
+        lastWriteOk_ = false;
+        return;
+    }
+    lastWriteOk_ = writeFile(data);
 }
 
-bool Store::writeFile() {
+bool Store::keepDamagedCopy() {
+    // Oldest dropped, the others moved one number up, whatever they are (a folder in the way
+    // moves along too), so the newest copy always has its place free.
+    std::error_code ec;
+    std::filesystem::remove_all(damagedCopyName(path_, kDamagedCopies - 1), ec);
+    for (int i = kDamagedCopies - 2; i >= 0; --i) {
+        const std::string from = damagedCopyName(path_, i);
+        if (existsAt(from)) ::rename(from.c_str(), damagedCopyName(path_, i + 1).c_str());
+    }
+    const std::string newest = damagedCopyName(path_, 0);
+    if (existsAt(newest)) std::filesystem::remove_all(newest, ec);  // could not move down
+    if (::rename(path_.c_str(), newest.c_str()) == 0) {
+        logf(LogPriority::Warn, kTag, "kept the damaged save file as %s", newest.c_str());
+        return true;
+    }
+    return errno == ENOENT;  // gone meanwhile: nothing to keep
+}
+
+bool Store::writeFile(const std::string& data) {
     auto failed = [this](const char* what, int err) {
         if (!writeErrorLogged_) {
             logf(LogPriority::Error, kTag, "cannot write save file %s (%s: %s); values are kept in memory",
@@ -294,9 +393,8 @@ bool Store::writeFile() {
 
     // Temporary file in the same folder, flushed to disk, then renamed over the old file: a
     // crash at any moment leaves either the old or the new complete file.
-    const std::string data = serializeSaveFile(values_);
     const std::string tmp = path_ + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = createFresh(tmp);
     if (fd < 0) return failed("open", errno);
     if (!writeAll(fd, data) || ::fsync(fd) != 0) {
         const int err = errno;
@@ -309,13 +407,10 @@ bool Store::writeFile() {
         ::unlink(tmp.c_str());
         return failed("close", err);
     }
-    // A file that could not be read or parsed may still hold play counts someone can recover:
-    // it is renamed aside rather than replaced, and nothing is written while that fails.
+    // A damaged file may still hold play counts someone can recover: it is moved aside rather
+    // than replaced, and nothing is written while that fails.
     if (keepDamagedFile_) {
-        const std::string aside = path_ + kDamagedSuffix;
-        if (::rename(path_.c_str(), aside.c_str()) == 0) {
-            logf(LogPriority::Warn, kTag, "kept the unusable save file as %s", aside.c_str());
-        } else if (errno != ENOENT) {
+        if (!keepDamagedCopy()) {
             const int err = errno;
             ::unlink(tmp.c_str());
             return failed("keep the damaged file", err);

@@ -1,6 +1,8 @@
 // Labels: text size, line breaks, outline, fallback fonts.
 #include "eng/label.h"
 
+#include <sys/stat.h>
+
 #include "eng/log.h"
 #include "render_fixture.h"
 
@@ -115,6 +117,22 @@ TEST_F(LabelTest, MissingFontFallsBackWithOneErrorLine) {
     writeSolid(dir_.file("fake.ttf"), 4, 4, kRed);
     auto f = Label::createWithTTF("Hello", "fake.ttf", 24);
     EXPECT_GT(f->getContentSize().width, 0.f);
+}
+
+// Whatever sits in place of a pack's font (a FIFO no one writes to, a folder) is refused at once
+// and the label falls back to the default font: opening it must neither block nor be mistaken
+// for a font.
+TEST_F(LabelTest, NonRegularFileInPlaceOfAFontFallsBackWithoutBlocking) {
+    ASSERT_EQ(mkfifo(dir_.file("fifo.ttf").c_str(), 0644), 0);
+    std::filesystem::create_directory(dir_.file("folder.ttf"));
+    for (const char* name : {"fifo.ttf", "folder.ttf"}) {
+        SCOPED_TRACE(name);
+        eng::Trace::get().clear();
+        auto l = Label::createWithTTF("Hello", name, 24);
+        render(l);
+        EXPECT_GT(l->getContentSize().width, 0.f);
+        EXPECT_TRUE(traced("asset-error") && traced(name));
+    }
 }
 
 TEST_F(LabelTest, AlignmentPlacesShortLinesInsideTheBox) {

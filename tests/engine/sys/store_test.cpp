@@ -1,5 +1,6 @@
 #include "eng/store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "eng/file_read.h"
 #include "eng/log.h"
 #include "eng/trace.h"
 
@@ -55,7 +57,8 @@ protected:
         eng::Trace::get().clear();
     }
     void TearDown() override {
-        Store::get().open("");  // detach from the temp folder
+        eng::setFileFaultHook(nullptr);
+        Store::get().open("");  // detach from the temp folder (and let go of its lock)
         Store::get().clearMemory();
         eng::setLogSink(nullptr);
         std::error_code ec;
@@ -203,13 +206,13 @@ TEST_F(StoreTest, DamagedFileGivesDefaultsAndIsRepairedByNextWrite) {
     }
 }
 
-// A save file that is there but cannot be read is not replaced by a file of defaults: it is moved
-// aside whole, and saving goes on.
+// Something at the file's place that is no save file is not replaced by a file of defaults: it is
+// moved aside whole, and saving goes on.
 TEST_F(StoreTest, UnreadableFileIsKeptAsideAndSavingGoesOn) {
     reopen();
     Store::get().setInt("LevelPlay1", 9);
     const std::string good = readFile(path());
-    // A folder in the file's place: it opens but every read fails.
+    // A folder in the file's place: no save file, so it counts as damaged.
     fs::remove(path());
     fs::create_directory(path());
     writeFile(path() + "/inside", good);
@@ -270,6 +273,222 @@ TEST_F(StoreTest, DataFolderThatCannotBeCreatedStillServesMemory) {
     EXPECT_FALSE(Store::get().lastWriteOk());
     EXPECT_GE(logs_.size(), 1u);
     EXPECT_LE(logs_.size(), 3u);  // folder, read and write at most once each
+}
+
+// Faults injected into the reads of the save file (the seam in the file reader): which call
+// fails, with which errno; off when err is 0.
+struct SaveFileFault {
+    eng::FileCall call = eng::FileCall::Open;
+    int err = 0;
+};
+SaveFileFault gFault;
+int injectSaveFileFault(eng::FileCall call, const char* path) {
+    const std::string_view p(path);
+    const bool saveFile = p.size() >= 14 && p.substr(p.size() - 14) == "/florimbo.save";
+    return saveFile && call == gFault.call ? gFault.err : 0;
+}
+
+// A save file that could not be read is no damage: the values set meanwhile stay in memory, the
+// file is neither replaced nor moved aside, and once it reads again its counts are all there.
+TEST_F(StoreTest, ReadErrorKeepsTheFileAndReadsItAgainLater) {
+    const std::vector<std::pair<std::string, SaveFileFault>> cases = {
+        {"open EMFILE", {eng::FileCall::Open, EMFILE}},
+        {"open EACCES", {eng::FileCall::Open, EACCES}},
+        {"open EIO", {eng::FileCall::Open, EIO}},
+        {"read EIO", {eng::FileCall::Read, EIO}},
+    };
+    for (const auto& [name, fault] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        reopen();
+        Store::get().setInt("LevelPlay1", 9);
+        Store::get().setInt("LevelPlay2", 4);
+        Store::get().setBool("FirstTimeRateUs", true);
+        const std::string good = readFile(path());
+
+        gFault = fault;
+        eng::setFileFaultHook(injectSaveFileFault);
+        logs_.clear();
+        Store& s = reopen();
+        EXPECT_EQ(s.getInt("LevelPlay1", -1), -1);  // not known yet
+        s.setInt("LevelPlay3", 1);
+        s.setInt("LevelPlay3", 2);
+        EXPECT_FALSE(s.lastWriteOk());
+        EXPECT_EQ(s.getInt("LevelPlay3"), 2);
+        EXPECT_EQ(readFile(path()), good);
+        EXPECT_FALSE(fs::exists(path() + Store::kDamagedSuffix));
+        EXPECT_EQ(logs_.size(), 1u) << "one line for the failed read, none per retry";
+
+        // The fault passes: the next read gets the file, and the value set meanwhile joins it.
+        gFault.err = 0;
+        s.setInt("LevelPlay2", s.getInt("LevelPlay2") + 1);
+        EXPECT_TRUE(s.lastWriteOk());
+        EXPECT_FALSE(fs::exists(path() + Store::kDamagedSuffix));
+        Store& r = reopen();
+        EXPECT_EQ(r.getInt("LevelPlay1"), 9);
+        EXPECT_EQ(r.getInt("LevelPlay2"), 5);
+        EXPECT_EQ(r.getInt("LevelPlay3"), 2);
+        EXPECT_TRUE(r.getBool("FirstTimeRateUs"));
+    }
+}
+
+// Each damaged file is kept, the newest as .bad and the older ones numbered, at most
+// kDamagedCopies; whatever is in the way (here a folder at .bad) never stops the saving.
+TEST_F(StoreTest, DamagedCopiesAreNumberedAndNeverBlockSaving) {
+    const std::string bad = path() + Store::kDamagedSuffix;
+    auto copy = [&](int i) { return i == 0 ? bad : bad + "." + std::to_string(i); };
+    fs::create_directories(bad);
+    writeFile(bad + "/inside", "kept");
+    constexpr int kRounds = Store::kDamagedCopies + 2;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        writeFile(path(), "damaged " + std::to_string(round) + "\n");
+        Store& s = reopen();
+        s.setInt("round", round);
+        ASSERT_TRUE(s.lastWriteOk());
+        EXPECT_EQ(reopen().getInt("round", -1), round);
+        // Newest first: .bad holds this round's file, .bad.i the one i rounds before.
+        for (int i = 0; i < Store::kDamagedCopies; ++i) {
+            if (i <= round) {
+                EXPECT_EQ(readFile(copy(i)), "damaged " + std::to_string(round - i) + "\n") << copy(i);
+            } else if (i == round + 1) {
+                EXPECT_EQ(readFile(copy(i) + "/inside"), "kept");  // the folder moved down too
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(copy(Store::kDamagedCopies)));
+    EXPECT_FALSE(fs::exists(copy(Store::kDamagedCopies + 1)));
+}
+
+// The temporary file is made fresh: a link in its place is not followed (the file it points to
+// stays as it was) and a FIFO does not stall the write. A FIFO in place of the save file itself
+// does not stall the start: it is no save file, so it is kept aside like a damaged one.
+TEST_F(StoreTest, NothingAtTheFilesPlacesIsFollowedOrBlocksOnOpen) {
+    const std::string tmp = path() + ".tmp";
+    const std::string victim = root_ + "/victim";
+    writeFile(victim, "precious");
+    Store& s = reopen();
+    ASSERT_EQ(symlink(victim.c_str(), tmp.c_str()), 0);
+    s.setInt("a", 1);
+    EXPECT_TRUE(s.lastWriteOk());
+    EXPECT_EQ(readFile(victim), "precious");
+    EXPECT_EQ(reopen().getInt("a"), 1);
+
+    ASSERT_EQ(mkfifo(tmp.c_str(), 0644), 0);
+    s.setInt("a", 2);
+    EXPECT_TRUE(s.lastWriteOk());
+    EXPECT_EQ(reopen().getInt("a"), 2);
+    EXPECT_FALSE(fs::exists(tmp));
+
+    fs::remove(path());
+    ASSERT_EQ(mkfifo(path().c_str(), 0644), 0);
+    logs_.clear();
+    Store& r = reopen();
+    EXPECT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(r.getInt("a", -1), -1);
+    r.setInt("b", 3);
+    EXPECT_TRUE(r.lastWriteOk());
+    EXPECT_EQ(reopen().getInt("b"), 3);
+    EXPECT_TRUE(fs::is_fifo(path() + Store::kDamagedSuffix));
+}
+
+// Reader and writer share one limit: a file of exactly kMaxFileBytes is read, and a write that
+// would pass it is refused with a log line, keeping the old file and the old value in memory.
+TEST_F(StoreTest, WriterNeverWritesAFileTheReaderRefuses) {
+    StoreValues full;
+    // Header and sum line around lines "i <key> 0\n" of key length + 5 bytes.
+    size_t room = Store::kMaxFileBytes - eng::serializeSaveFile({}).size();
+    for (int n = 0; room > 0; ++n) {
+        const size_t keyLen = room >= 261 ? 250 : room - 5;
+        std::string key = std::to_string(n);
+        key.resize(keyLen, 'k');
+        full.emplace(key, StoreValue{StoreValue::Type::Int, 0});
+        room -= keyLen + 5;
+    }
+    const std::string atLimit = eng::serializeSaveFile(full);
+    ASSERT_EQ(atLimit.size(), Store::kMaxFileBytes);
+    const std::string someKey = full.begin()->first;
+    fs::create_directories(dir_);
+    writeFile(path(), atLimit);
+
+    Store& s = reopen();
+    EXPECT_EQ(s.getInt(someKey, -1), 0);  // the limit itself is read
+    s.setInt(someKey, 7);                 // same size: saved
+    EXPECT_TRUE(s.lastWriteOk());
+    const std::string saved = readFile(path());
+    logs_.clear();
+    s.setInt(someKey, 77);  // one byte more
+    s.setBool("FirstTimeRateUs", true);
+    EXPECT_FALSE(s.lastWriteOk());
+    EXPECT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(readFile(path()), saved);
+    EXPECT_EQ(s.getInt(someKey), 7);
+    EXPECT_FALSE(s.getBool("FirstTimeRateUs"));
+    EXPECT_EQ(reopen().getInt(someKey), 7);
+}
+
+// A second instance on the same folder reads the saved values but never writes, so the
+// instance that holds the folder loses nothing. The other instance is a child process: flock
+// locks belong to the open file, so the child holds its own.
+TEST_F(StoreTest, SecondInstanceOnTheFolderPlaysWithoutSaving) {
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        close(go[1]);  // so a parent that is gone lets the child end
+        eng::setLogSink([](eng::LogPriority, std::string_view, std::string_view) {});
+        Store& c = Store::get();
+        c.open(dir_);
+        c.setInt("LevelPlay1", 5);
+        char byte = c.lockedByAnotherInstance() ? 'n' : 'y';
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+        if (read(go[0], &byte, 1) != 1) _exit(3);
+        c.setInt("LevelPlay1", c.getInt("LevelPlay1") + 1);
+        _exit(c.lastWriteOk() ? 0 : 4);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char byte = 0;
+    // No ASSERT until the child is told to go on: it would wait for ever.
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');  // the first instance holds the folder
+
+    logs_.clear();
+    Store& s = reopen();
+    EXPECT_TRUE(s.lockedByAnotherInstance());
+    EXPECT_EQ(logs_.size(), 1u);
+    if (!logs_.empty()) {
+        EXPECT_NE(logs_[0].find("another instance"), std::string::npos) << logs_[0];
+    }
+    EXPECT_EQ(s.getInt("LevelPlay1"), 5);
+    s.setInt("LevelPlay1", 50);
+    s.setInt("LevelPlay2", 1);
+    EXPECT_FALSE(s.lastWriteOk());
+    EXPECT_EQ(s.getInt("LevelPlay1"), 50);  // plays on from memory
+    EXPECT_EQ(logs_.size(), 1u);
+    EXPECT_EQ(parse(readFile(path())), (StoreValues{{"LevelPlay1", {StoreValue::Type::Int, 5}}}));
+    EXPECT_FALSE(fs::exists(path() + ".tmp"));
+
+    EXPECT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    close(ready[0]);
+    auto onDisk = parse(readFile(path()));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(*onDisk, (StoreValues{{"LevelPlay1", {StoreValue::Type::Int, 6}}}));
+
+    // With the first instance gone, the next launch saves again.
+    Store& r = reopen();
+    EXPECT_FALSE(r.lockedByAnotherInstance());
+    r.setInt("LevelPlay2", 1);
+    EXPECT_TRUE(r.lastWriteOk());
+    EXPECT_EQ(reopen().getInt("LevelPlay1"), 6);
 }
 
 TEST(StoreDefaultDir, FollowsXdgThenHome) {
@@ -340,6 +559,7 @@ TEST_F(StoreTest, SurvivesSigkillDuringWrites) {
     constexpr int kKeys = 10;
     reopen();
     for (int k = 0; k < kKeys; ++k) Store::get().setInt("k" + std::to_string(k), 0);
+    Store::get().open("");  // the children are the instances that save
 
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> delayUs(0, 4000);
