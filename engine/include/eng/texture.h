@@ -57,6 +57,8 @@ public:
 
     // False while the pixels are still being decoded (see ParallelDecodeScope).
     bool decoded() const { return pending_ == nullptr; }
+    // Bytes of pixels held, without waiting for a decode (counted whole while it runs).
+    size_t heldBytes() const { return pending_ ? size_t(w_) * size_t(h_) * 4u : rgba_.capacity(); }
 
 private:
     friend class TextureCache;
@@ -78,9 +80,15 @@ private:
     mutable std::shared_ptr<PendingDecode> pending_;
 };
 
-// Decodes a PNG (or anything SDL_image reads) from memory into an RGBA texture; null with `why`
-// filled in on failure. Images larger than maxSide in either direction are refused before any
-// pixel is decoded, so a bad header cannot ask for a huge allocation.
+// The most pixels one image may have: the pack's largest picture (a 4096 x 1310 backdrop) with
+// headroom, 32 MiB decoded.
+inline constexpr uint64_t kMaxImagePixels = 4096u * 2048u;
+
+// Decodes a PNG, JPEG, BMP or QOI image from memory into an RGBA texture; null with `why` filled
+// in on failure. The size is read from the header first, whatever the file's name says, and an
+// image wider or taller than maxSide or with more than kMaxImagePixels is refused before any
+// pixel is decoded, so a bad header cannot ask for a huge allocation. Other formats are refused:
+// their size cannot be asked first.
 Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, int maxSide, std::string& why);
 
 // While one lives, PNGs that TextureCache::load() reads on this thread are decoded by worker
@@ -102,19 +110,31 @@ private:
     bool owner_ = false;
 };
 
+struct ImageHeader;
+
 class TextureCache {
 public:
     static TextureCache& get();
     // Loads (or finds) the image; null with one log line and an asset-error event when the file
-    // is missing or not a readable PNG.
+    // is missing, not a readable image, too large (see decodeImage) or over the byte budget.
     Texture* load(std::string_view file);
     // Adds a texture made in memory (labels, embedded particle images) under a name.
     Texture* add(std::string name, Ref<Texture> tex);
     Texture* find(std::string_view file) const;
     // Drops textures that nothing but the cache holds.
     void releaseUnused();
+    // Bytes of decoded pixels the cached images hold (an image still decoding counts whole).
+    size_t heldBytes() const;
+    // A load() that would take heldBytes() past the budget first drops the unused images, then
+    // is refused (one log line and an asset-error event) if that is not enough.
+    static constexpr size_t kDefaultByteBudget = size_t(256) << 20;
+    void setByteBudget(size_t bytes);
+    size_t byteBudget() const;
     void clear();
     size_t count() const;
+
+private:
+    bool withinBudget(std::string_view file, const ImageHeader& h);
 };
 
 }  // namespace eng

@@ -15,6 +15,7 @@
 
 #include "eng/assets.h"
 #include "eng/log.h"
+#include "render/image_header.h"
 
 namespace eng {
 
@@ -115,6 +116,7 @@ constexpr int kMaxSide = 8192;
 
 struct CacheState {
     std::map<std::string, Ref<Texture>, std::less<>> byName;
+    size_t budget = TextureCache::kDefaultByteBudget;
 };
 
 CacheState& state() {
@@ -122,15 +124,13 @@ CacheState& state() {
     return s;
 }
 
-// Reads the PNG header's size so an absurd image is refused before anything is decoded.
-bool pngTooLarge(const std::vector<uint8_t>& b, int maxSide) {
-    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 24 || std::memcmp(b.data(), sig, 8) != 0) return false;
-    auto be32 = [&](size_t at) {
-        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
-               uint32_t(b[at + 3]);
-    };
-    return be32(16) > uint32_t(maxSide) || be32(20) > uint32_t(maxSide);
+// Why an image of this header may not be decoded; empty when it may.
+std::string refusal(const std::optional<ImageHeader>& h, int maxSide) {
+    if (!h) return "unsupported image format (PNG, JPEG, BMP and QOI are read)";
+    if (h->width == 0 || h->height == 0 || h->width > uint32_t(maxSide) || h->height > uint32_t(maxSide) ||
+        uint64_t(h->width) * h->height > kMaxImagePixels)
+        return "image size out of range (" + std::to_string(h->width) + "x" + std::to_string(h->height) + ")";
+    return {};
 }
 
 Ref<Texture> decode(std::string_view file, const std::vector<unsigned char>& bytes) {
@@ -151,7 +151,8 @@ bool beginPlainPng(png_image& image, const std::vector<uint8_t>& bytes) {
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
     return (image.format & PNG_FORMAT_FLAG_LINEAR) == 0 &&
            (image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB) == 0 && image.width > 0 && image.height > 0 &&
-           image.width <= uint32_t(kMaxSide) && image.height <= uint32_t(kMaxSide);
+           image.width <= uint32_t(kMaxSide) && image.height <= uint32_t(kMaxSide) &&
+           uint64_t(image.width) * image.height <= kMaxImagePixels;
 }
 
 // The pixels of a PNG that beginPlainPng() accepted; false when its body does not decode.
@@ -305,22 +306,23 @@ Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, in
         why = "empty image data";
         return nullptr;
     }
-    if (pngTooLarge(bytes, maxSide)) {
-        why = "image too large";
-        return nullptr;
-    }
+    const std::optional<ImageHeader> header = readImageHeader(bytes.data(), bytes.size());
+    why = refusal(header, maxSide);
+    if (!why.empty()) return nullptr;
     if (Ref<Texture> t = decodePng(bytes, name)) return t;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) {
         why = SDL_GetError();
         return nullptr;
     }
-    SDL_Surface* raw = IMG_Load_RW(rw, 1);
+    // The decoder of the format whose size was read, not whichever SDL_image would guess.
+    SDL_Surface* raw = IMG_LoadTyped_RW(rw, 1, header->type);
     if (!raw) {
         why = IMG_GetError();
         return nullptr;
     }
-    if (raw->w <= 0 || raw->h <= 0 || raw->w > maxSide || raw->h > maxSide) {
+    if (raw->w <= 0 || raw->h <= 0 || uint32_t(raw->w) != header->width ||
+        uint32_t(raw->h) != header->height) {
         SDL_FreeSurface(raw);
         why = "image size out of range";
         return nullptr;
@@ -407,8 +409,10 @@ Texture* TextureCache::load(std::string_view file) {
     if (file.empty()) return nullptr;
     auto bytes = Assets::read(file);
     if (!bytes) return nullptr;  // read() has logged and traced it
+    const std::optional<ImageHeader> header = readImageHeader(bytes->data(), bytes->size());
+    if (header && refusal(header, kMaxSide).empty() && !withinBudget(file, *header)) return nullptr;
     int w = 0, h = 0;
-    if (gScope != nullptr && !pngTooLarge(*bytes, kMaxSide) && plainPngSize(*bytes, w, h)) {
+    if (gScope != nullptr && header && refusal(header, kMaxSide).empty() && plainPngSize(*bytes, w, h)) {
         auto job = std::make_shared<PendingDecode>();
         job->name = std::string(file);
         job->bytes = std::move(*bytes);
@@ -448,6 +452,29 @@ void TextureCache::releaseUnused() {
         else
             ++it;
     }
+}
+
+size_t TextureCache::heldBytes() const {
+    size_t n = 0;
+    for (const auto& [name, t] : state().byName) n += t->heldBytes();
+    return n;
+}
+
+void TextureCache::setByteBudget(size_t bytes) { state().budget = bytes; }
+
+size_t TextureCache::byteBudget() const { return state().budget; }
+
+bool TextureCache::withinBudget(std::string_view file, const ImageHeader& h) {
+    const size_t need = size_t(h.width) * size_t(h.height) * 4u;
+    const size_t budget = state().budget;
+    if (heldBytes() + need <= budget) return true;
+    releaseUnused();
+    const size_t held = heldBytes();
+    if (held + need <= budget) return true;
+    Assets::reportError(file, "image cache over budget (" + std::to_string(held >> 10) + " KiB held, " +
+                                  std::to_string(need >> 10) + " KiB more asked, budget " +
+                                  std::to_string(budget >> 10) + " KiB)");
+    return false;
 }
 
 void TextureCache::clear() { state().byName.clear(); }
