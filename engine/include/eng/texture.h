@@ -26,6 +26,7 @@ public:
     // The pixels kept, rows of stored().size.width, for the part stored() of the image.
     const std::vector<uint8_t>& pixels() const {
         settle();
+        if (dropped_) restore();
         return rgba_;
     }
     // The part of the image whose pixels are kept (pixels, origin top-left): the whole image,
@@ -51,6 +52,11 @@ public:
     // The smallest pixel rectangle (origin top-left) outside which every pixel is fully
     // transparent; empty when no pixel shows. Found on first use (the pixels never change).
     Rect visibleBounds() const;
+    // Lets the pixels go once a renderer holds its own copy of them: an image the cache loaded
+    // from a file decodes them again if anything reads them later (its size, stored part and
+    // visible bounds stay known). Images made in memory keep theirs.
+    void dropPixels();
+    bool pixelsDropped() const { return dropped_; }
     // Renderer-owned handle (uploaded copy), freed through the hook when the texture dies.
     void* backendHandle = nullptr;
     static void (*onDestroy)(Texture*);
@@ -69,6 +75,7 @@ private:
         if (pending_) adopt();
     }
     void adopt() const;
+    void restore() const;
 
     std::string name_;
     int w_, h_;
@@ -78,6 +85,8 @@ private:
     mutable bool boundsKnown_ = false;
     mutable Rect bounds_;
     mutable std::shared_ptr<PendingDecode> pending_;
+    bool fromFile_ = false;  // loaded by the cache, so its pixels can be decoded again
+    mutable bool dropped_ = false;
 };
 
 // The most pixels one image may have: the pack's largest picture (a 4096 x 1310 backdrop) with

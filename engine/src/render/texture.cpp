@@ -43,6 +43,7 @@ Texture::~Texture() {
 Rect Texture::visibleBounds() const {
     settle();
     if (boundsKnown_) return bounds_;
+    if (dropped_) restore();
     boundsKnown_ = true;
     int minX = w_, minY = h_, maxX = -1, maxY = -1;
     for (int y = 0; y < h_; ++y) {
@@ -70,7 +71,7 @@ Rect Texture::visibleBounds() const {
 }
 
 void Texture::trimToVisible() {
-    if (trimmed() || w_ <= 0 || h_ <= 0 || rgba_.size() < size_t(w_) * size_t(h_) * 4u) return;
+    if (dropped_ || trimmed() || w_ <= 0 || h_ <= 0 || rgba_.size() < size_t(w_) * size_t(h_) * 4u) return;
     const Rect b = visibleBounds();
     Rect keep(0, 0, 1, 1);  // nothing shows: one transparent pixel is enough
     if (b.size.width > 0.f) {
@@ -92,6 +93,7 @@ void Texture::trimToVisible() {
 
 std::vector<uint8_t> Texture::fullPixels() const {
     settle();
+    if (dropped_) restore();
     if (!trimmed()) return rgba_;
     std::vector<uint8_t> full(size_t(w_) * size_t(h_) * 4u, 0);
     const int kx = int(stored_.minX()), ky = int(stored_.minY());
@@ -380,6 +382,32 @@ void Texture::adopt() const {
     if (auto it = m.find(name_); it != m.end() && it->second.get() == this) m.erase(it);
 }
 
+void Texture::dropPixels() {
+    if (!fromFile_ || pending_ || dropped_ || rgba_.empty()) return;
+    visibleBounds();  // known before the pixels go (the cache's images know them already)
+    std::vector<uint8_t>().swap(rgba_);
+    dropped_ = true;
+}
+
+void Texture::restore() const {
+    dropped_ = false;
+    std::string why;
+    Ref<Texture> again;
+    if (auto bytes = Assets::read(name_)) again = decodeImage(*bytes, name_, kMaxSide, why);
+    if (again) {
+        // Trimmed as at the first load, which gives the same part of the image.
+        if (trimmed()) again->trimToVisible();
+        if (again->w_ == w_ && again->h_ == h_ && again->stored_ == stored_) {
+            rgba_ = std::move(again->rgba_);
+            return;
+        }
+        why = "the file changed since it was loaded";
+    }
+    logf(LogPriority::Warn, kEngineTag, "pixels of %s cannot be decoded again (%s); it shows nothing",
+         name_.c_str(), why.c_str());
+    rgba_.assign(size_t(stored_.size.width) * size_t(stored_.size.height) * 4u, 0);
+}
+
 ParallelDecodeScope::ParallelDecodeScope() {
     if (gScope != nullptr) return;
     gScope = new DecodeScopeState();
@@ -417,6 +445,7 @@ Texture* TextureCache::load(std::string_view file) {
         job->name = std::string(file);
         job->bytes = std::move(*bytes);
         Ref<Texture> t(new Texture(job->name, w, h, job));
+        t->fromFile_ = true;
         gScope->pending.push_back(t);
         gScope->pool.submit(std::move(job));
         Texture* raw = t.get();
@@ -426,6 +455,7 @@ Texture* TextureCache::load(std::string_view file) {
     Ref<Texture> t = decode(file, *bytes);
     if (!t) return nullptr;
     t->trimToVisible();
+    t->fromFile_ = true;
     Texture* raw = t.get();
     m.emplace(std::string(file), std::move(t));
     return raw;
