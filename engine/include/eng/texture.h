@@ -85,7 +85,8 @@ private:
     mutable bool boundsKnown_ = false;
     mutable Rect bounds_;
     mutable std::shared_ptr<PendingDecode> pending_;
-    bool fromFile_ = false;  // loaded by the cache, so its pixels can be decoded again
+    // Loaded by the cache from a file that decodes, so its pixels can be decoded again.
+    mutable bool fromFile_ = false;
     mutable bool dropped_ = false;
 };
 

@@ -372,6 +372,7 @@ void Texture::adopt() const {
         return;
     }
     // The header was fine, the body is not: show nothing, as an image with no pixel showing.
+    fromFile_ = false;
     rgba_.assign(4, 0);
     stored_ = Rect(0, 0, 1, 1);
     boundsKnown_ = true;
