@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libbox2d-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libpng-dev
+  libbox2d-dev libpugixml-dev nlohmann-json3-dev zlib1g-dev libpng-dev libjpeg-dev libmpg123-dev
   libcairo2-dev libmp3lame-dev lame espeak-ng sox libsox-fmt-mp3
   fonts-dejavu-core fonts-freefont-ttf fonts-liberation2
   openjdk-17-jdk-headless xvfb xauth xdotool imagemagick jq python3

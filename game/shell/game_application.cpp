@@ -53,7 +53,11 @@ GameApplication::~GameApplication() {
 bool GameApplication::onLaunch() {
     // Images stay cached while a screen shows them and go with the last screen that did: the
     // activities' art together is several times what one screen needs.
-    eng::Director::get().setSceneDropHandler([] { eng::TextureCache::get().releaseUnused(); });
+    // Decoded sounds go the same way; their lengths stay known.
+    eng::Director::get().setSceneDropHandler([] {
+        eng::TextureCache::get().releaseUnused();
+        eng::Audio::get().releaseUnused();
+    });
     setUpDisplay();
     startBackgroundMusic();
     // Only a first screen that does not exist (a wrong --start name) makes the launch fail.
@@ -95,7 +99,7 @@ void GameApplication::setUpDisplay() {
     }
 }
 
-void GameApplication::startBackgroundMusic() { eng::Audio::get().play(kBackgroundMusic, true, MUSIC); }
+void GameApplication::startBackgroundMusic() { eng::Audio::get().playMusic(kBackgroundMusic, true, MUSIC); }
 
 bool GameApplication::runFirstScreen() {
     if (!hasScreen(firstScreen_)) {

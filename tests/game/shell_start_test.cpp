@@ -107,6 +107,37 @@ TEST_F(StartTest, LaunchStartsTheMusicAndRunsTheFirstScreen) {
     EXPECT_EQ(driver->sceneName(), "ShellFirstScreen");
 }
 
+// With sound heard (SDL's dummy driver standing in for a sound card), the music streams from its
+// file rather than being decoded whole, and the samples a screen's sounds were decoded into go
+// with that screen once nothing plays them.
+TEST_F(StartTest, TheMusicStreamsAndSamplesGoWithTheirScreen) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    eng::Audio& audio = eng::Audio::get();
+    audio.init(false);
+    if (audio.isSilent()) {
+        unsetenv("SDL_AUDIODRIVER");
+        GTEST_SKIP() << "no dummy sound device";
+    }
+    launch({.startScreen = "ShellFirstScreen"});
+    driver->frames(2);
+    // The pack's music decodes to 3.8 MB; streamed, its 0.3 MB file is all there is.
+    const size_t musicOnly = audio.decodedBytes();
+    EXPECT_GT(musicOnly, 0u);
+    EXPECT_LT(musicOnly, size_t(1) << 20);
+
+    const int effect = audio.play("Level Complete particle.mp3");
+    EXPECT_GT(audio.decodedBytes(), musicOnly);
+    driver->seconds(2.0);
+    EXPECT_FALSE(audio.isPlaying(effect));
+    eng::Director::get().replaceScene(ShellFirstScreen::createScene());
+    driver->frames(2);
+    EXPECT_EQ(audio.decodedBytes(), musicOnly);
+    EXPECT_EQ(driver->sceneName(), "ShellFirstScreen");
+
+    audio.init(true);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST_F(StartTest, MusicStartsAtTheSoundSwitchVolume) {
     MUSIC = 0.0f;
     launch({.startScreen = "ShellFirstScreen"});

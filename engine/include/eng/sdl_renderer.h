@@ -27,6 +27,10 @@ public:
     // False: each image's copy on this renderer goes as soon as its draw call is sent, so a
     // one-off picture (a screenshot) holds one copy at a time rather than one of each image.
     void setKeepUploads(bool keep) { keepUploads_ = keep; }
+    // True (the default on the GPU): once an image file's pixels are uploaded, the texture lets
+    // its own copy go (Texture::dropPixels), so the window does not hold every image twice. The
+    // software renderer keeps them: it uploads again for every screenshot.
+    void setDropsPixelsAfterUpload(bool drop) { dropsPixels_ = drop; }
 
     // Clears to the colour and resets the clip stack; call before drawing a frame.
     void beginFrame(Color4B clear = {0, 0, 0, 255});
@@ -85,6 +89,7 @@ private:
     // Destroys this renderer's copies of the texture.
     void dropUploads(const Texture* tex);
     bool keepUploads_ = true;
+    bool dropsPixels_ = false;
     const Texture* batchTex_ = nullptr;
     bool batchWhole_ = false;
     bool batchOpen_ = false;

@@ -26,6 +26,7 @@ public:
     // The pixels kept, rows of stored().size.width, for the part stored() of the image.
     const std::vector<uint8_t>& pixels() const {
         settle();
+        if (dropped_) restore();
         return rgba_;
     }
     // The part of the image whose pixels are kept (pixels, origin top-left): the whole image,
@@ -51,12 +52,19 @@ public:
     // The smallest pixel rectangle (origin top-left) outside which every pixel is fully
     // transparent; empty when no pixel shows. Found on first use (the pixels never change).
     Rect visibleBounds() const;
+    // Lets the pixels go once a renderer holds its own copy of them: an image the cache loaded
+    // from a file decodes them again if anything reads them later (its size, stored part and
+    // visible bounds stay known). Images made in memory keep theirs.
+    void dropPixels();
+    bool pixelsDropped() const { return dropped_; }
     // Renderer-owned handle (uploaded copy), freed through the hook when the texture dies.
     void* backendHandle = nullptr;
     static void (*onDestroy)(Texture*);
 
     // False while the pixels are still being decoded (see ParallelDecodeScope).
     bool decoded() const { return pending_ == nullptr; }
+    // Bytes of pixels held, without waiting for a decode (counted whole while it runs).
+    size_t heldBytes() const { return pending_ ? size_t(w_) * size_t(h_) * 4u : rgba_.capacity(); }
 
 private:
     friend class TextureCache;
@@ -67,6 +75,7 @@ private:
         if (pending_) adopt();
     }
     void adopt() const;
+    void restore() const;
 
     std::string name_;
     int w_, h_;
@@ -76,11 +85,20 @@ private:
     mutable bool boundsKnown_ = false;
     mutable Rect bounds_;
     mutable std::shared_ptr<PendingDecode> pending_;
+    // Loaded by the cache from a file that decodes, so its pixels can be decoded again.
+    mutable bool fromFile_ = false;
+    mutable bool dropped_ = false;
 };
 
-// Decodes a PNG (or anything SDL_image reads) from memory into an RGBA texture; null with `why`
-// filled in on failure. Images larger than maxSide in either direction are refused before any
-// pixel is decoded, so a bad header cannot ask for a huge allocation.
+// The most pixels one image may have: the pack's largest picture (a 4096 x 1310 backdrop) with
+// headroom, 32 MiB decoded.
+inline constexpr uint64_t kMaxImagePixels = 4096u * 2048u;
+
+// Decodes a PNG, JPEG, BMP or QOI image from memory into an RGBA texture; null with `why` filled
+// in on failure. The size is read from the header first, whatever the file's name says, and an
+// image wider or taller than maxSide or with more than kMaxImagePixels is refused before any
+// pixel is decoded, so a bad header cannot ask for a huge allocation. Other formats are refused:
+// their size cannot be asked first.
 Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, int maxSide, std::string& why);
 
 // While one lives, PNGs that TextureCache::load() reads on this thread are decoded by worker
@@ -102,19 +120,31 @@ private:
     bool owner_ = false;
 };
 
+struct ImageHeader;
+
 class TextureCache {
 public:
     static TextureCache& get();
     // Loads (or finds) the image; null with one log line and an asset-error event when the file
-    // is missing or not a readable PNG.
+    // is missing, not a readable image, too large (see decodeImage) or over the byte budget.
     Texture* load(std::string_view file);
     // Adds a texture made in memory (labels, embedded particle images) under a name.
     Texture* add(std::string name, Ref<Texture> tex);
     Texture* find(std::string_view file) const;
     // Drops textures that nothing but the cache holds.
     void releaseUnused();
+    // Bytes of decoded pixels the cached images hold (an image still decoding counts whole).
+    size_t heldBytes() const;
+    // A load() that would take heldBytes() past the budget first drops the unused images, then
+    // is refused (one log line and an asset-error event) if that is not enough.
+    static constexpr size_t kDefaultByteBudget = size_t(256) << 20;
+    void setByteBudget(size_t bytes);
+    size_t byteBudget() const;
     void clear();
     size_t count() const;
+
+private:
+    bool withinBudget(std::string_view file, const ImageHeader& h);
 };
 
 }  // namespace eng

@@ -72,6 +72,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target) : renderer_(target), batch_(std::
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_RendererInfo info;
         software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        dropsPixels_ = !software_;
     }
     batch_->verts.reserve(4096);
     batch_->indices.reserve(6144);
@@ -211,6 +212,7 @@ SDL_Texture* SdlRenderer::upload(const Texture* tex, bool whole) {
         SDL_UpdateTexture(t, nullptr, tex->pixels().data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (dropsPixels_) const_cast<Texture*>(tex)->dropPixels();
     if (!up) {
         up = new Uploads;
         const_cast<Texture*>(tex)->backendHandle = up;

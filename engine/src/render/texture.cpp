@@ -15,6 +15,7 @@
 
 #include "eng/assets.h"
 #include "eng/log.h"
+#include "render/image_header.h"
 
 namespace eng {
 
@@ -42,6 +43,7 @@ Texture::~Texture() {
 Rect Texture::visibleBounds() const {
     settle();
     if (boundsKnown_) return bounds_;
+    if (dropped_) restore();
     boundsKnown_ = true;
     int minX = w_, minY = h_, maxX = -1, maxY = -1;
     for (int y = 0; y < h_; ++y) {
@@ -69,7 +71,7 @@ Rect Texture::visibleBounds() const {
 }
 
 void Texture::trimToVisible() {
-    if (trimmed() || w_ <= 0 || h_ <= 0 || rgba_.size() < size_t(w_) * size_t(h_) * 4u) return;
+    if (dropped_ || trimmed() || w_ <= 0 || h_ <= 0 || rgba_.size() < size_t(w_) * size_t(h_) * 4u) return;
     const Rect b = visibleBounds();
     Rect keep(0, 0, 1, 1);  // nothing shows: one transparent pixel is enough
     if (b.size.width > 0.f) {
@@ -91,6 +93,7 @@ void Texture::trimToVisible() {
 
 std::vector<uint8_t> Texture::fullPixels() const {
     settle();
+    if (dropped_) restore();
     if (!trimmed()) return rgba_;
     std::vector<uint8_t> full(size_t(w_) * size_t(h_) * 4u, 0);
     const int kx = int(stored_.minX()), ky = int(stored_.minY());
@@ -115,6 +118,7 @@ constexpr int kMaxSide = 8192;
 
 struct CacheState {
     std::map<std::string, Ref<Texture>, std::less<>> byName;
+    size_t budget = TextureCache::kDefaultByteBudget;
 };
 
 CacheState& state() {
@@ -122,15 +126,13 @@ CacheState& state() {
     return s;
 }
 
-// Reads the PNG header's size so an absurd image is refused before anything is decoded.
-bool pngTooLarge(const std::vector<uint8_t>& b, int maxSide) {
-    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (b.size() < 24 || std::memcmp(b.data(), sig, 8) != 0) return false;
-    auto be32 = [&](size_t at) {
-        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
-               uint32_t(b[at + 3]);
-    };
-    return be32(16) > uint32_t(maxSide) || be32(20) > uint32_t(maxSide);
+// Why an image of this header may not be decoded; empty when it may.
+std::string refusal(const std::optional<ImageHeader>& h, int maxSide) {
+    if (!h) return "unsupported image format (PNG, JPEG, BMP and QOI are read)";
+    if (h->width == 0 || h->height == 0 || h->width > uint32_t(maxSide) || h->height > uint32_t(maxSide) ||
+        uint64_t(h->width) * h->height > kMaxImagePixels)
+        return "image size out of range (" + std::to_string(h->width) + "x" + std::to_string(h->height) + ")";
+    return {};
 }
 
 Ref<Texture> decode(std::string_view file, const std::vector<unsigned char>& bytes) {
@@ -151,7 +153,8 @@ bool beginPlainPng(png_image& image, const std::vector<uint8_t>& bytes) {
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
     return (image.format & PNG_FORMAT_FLAG_LINEAR) == 0 &&
            (image.flags & PNG_IMAGE_FLAG_COLORSPACE_NOT_sRGB) == 0 && image.width > 0 && image.height > 0 &&
-           image.width <= uint32_t(kMaxSide) && image.height <= uint32_t(kMaxSide);
+           image.width <= uint32_t(kMaxSide) && image.height <= uint32_t(kMaxSide) &&
+           uint64_t(image.width) * image.height <= kMaxImagePixels;
 }
 
 // The pixels of a PNG that beginPlainPng() accepted; false when its body does not decode.
@@ -305,22 +308,23 @@ Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, in
         why = "empty image data";
         return nullptr;
     }
-    if (pngTooLarge(bytes, maxSide)) {
-        why = "image too large";
-        return nullptr;
-    }
+    const std::optional<ImageHeader> header = readImageHeader(bytes.data(), bytes.size());
+    why = refusal(header, maxSide);
+    if (!why.empty()) return nullptr;
     if (Ref<Texture> t = decodePng(bytes, name)) return t;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) {
         why = SDL_GetError();
         return nullptr;
     }
-    SDL_Surface* raw = IMG_Load_RW(rw, 1);
+    // The decoder of the format whose size was read, not whichever SDL_image would guess.
+    SDL_Surface* raw = IMG_LoadTyped_RW(rw, 1, header->type);
     if (!raw) {
         why = IMG_GetError();
         return nullptr;
     }
-    if (raw->w <= 0 || raw->h <= 0 || raw->w > maxSide || raw->h > maxSide) {
+    if (raw->w <= 0 || raw->h <= 0 || uint32_t(raw->w) != header->width ||
+        uint32_t(raw->h) != header->height) {
         SDL_FreeSurface(raw);
         why = "image size out of range";
         return nullptr;
@@ -368,6 +372,7 @@ void Texture::adopt() const {
         return;
     }
     // The header was fine, the body is not: show nothing, as an image with no pixel showing.
+    fromFile_ = false;
     rgba_.assign(4, 0);
     stored_ = Rect(0, 0, 1, 1);
     boundsKnown_ = true;
@@ -376,6 +381,32 @@ void Texture::adopt() const {
     // Not kept, so the next load tries again and reports again, as for any unreadable image.
     auto& m = state().byName;
     if (auto it = m.find(name_); it != m.end() && it->second.get() == this) m.erase(it);
+}
+
+void Texture::dropPixels() {
+    if (!fromFile_ || pending_ || dropped_ || rgba_.empty()) return;
+    visibleBounds();  // known before the pixels go (the cache's images know them already)
+    std::vector<uint8_t>().swap(rgba_);
+    dropped_ = true;
+}
+
+void Texture::restore() const {
+    dropped_ = false;
+    std::string why;
+    Ref<Texture> again;
+    if (auto bytes = Assets::read(name_)) again = decodeImage(*bytes, name_, kMaxSide, why);
+    if (again) {
+        // Trimmed as at the first load, which gives the same part of the image.
+        if (trimmed()) again->trimToVisible();
+        if (again->w_ == w_ && again->h_ == h_ && again->stored_ == stored_) {
+            rgba_ = std::move(again->rgba_);
+            return;
+        }
+        why = "the file changed since it was loaded";
+    }
+    logf(LogPriority::Warn, kEngineTag, "pixels of %s cannot be decoded again (%s); it shows nothing",
+         name_.c_str(), why.c_str());
+    rgba_.assign(size_t(stored_.size.width) * size_t(stored_.size.height) * 4u, 0);
 }
 
 ParallelDecodeScope::ParallelDecodeScope() {
@@ -407,12 +438,15 @@ Texture* TextureCache::load(std::string_view file) {
     if (file.empty()) return nullptr;
     auto bytes = Assets::read(file);
     if (!bytes) return nullptr;  // read() has logged and traced it
+    const std::optional<ImageHeader> header = readImageHeader(bytes->data(), bytes->size());
+    if (header && refusal(header, kMaxSide).empty() && !withinBudget(file, *header)) return nullptr;
     int w = 0, h = 0;
-    if (gScope != nullptr && !pngTooLarge(*bytes, kMaxSide) && plainPngSize(*bytes, w, h)) {
+    if (gScope != nullptr && header && refusal(header, kMaxSide).empty() && plainPngSize(*bytes, w, h)) {
         auto job = std::make_shared<PendingDecode>();
         job->name = std::string(file);
         job->bytes = std::move(*bytes);
         Ref<Texture> t(new Texture(job->name, w, h, job));
+        t->fromFile_ = true;
         gScope->pending.push_back(t);
         gScope->pool.submit(std::move(job));
         Texture* raw = t.get();
@@ -422,6 +456,7 @@ Texture* TextureCache::load(std::string_view file) {
     Ref<Texture> t = decode(file, *bytes);
     if (!t) return nullptr;
     t->trimToVisible();
+    t->fromFile_ = true;
     Texture* raw = t.get();
     m.emplace(std::string(file), std::move(t));
     return raw;
@@ -448,6 +483,29 @@ void TextureCache::releaseUnused() {
         else
             ++it;
     }
+}
+
+size_t TextureCache::heldBytes() const {
+    size_t n = 0;
+    for (const auto& [name, t] : state().byName) n += t->heldBytes();
+    return n;
+}
+
+void TextureCache::setByteBudget(size_t bytes) { state().budget = bytes; }
+
+size_t TextureCache::byteBudget() const { return state().budget; }
+
+bool TextureCache::withinBudget(std::string_view file, const ImageHeader& h) {
+    const size_t need = size_t(h.width) * size_t(h.height) * 4u;
+    const size_t budget = state().budget;
+    if (heldBytes() + need <= budget) return true;
+    releaseUnused();
+    const size_t held = heldBytes();
+    if (held + need <= budget) return true;
+    Assets::reportError(file, "image cache over budget (" + std::to_string(held >> 10) + " KiB held, " +
+                                  std::to_string(need >> 10) + " KiB more asked, budget " +
+                                  std::to_string(budget >> 10) + " KiB)");
+    return false;
 }
 
 void TextureCache::clear() { state().byName.clear(); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "eng/director.h"
 #include "eng/log.h"
 #include "eng/trace.h"
+#include "sys/sound_length.h"
 #include "sys/sound_output.h"
 
 namespace eng {
@@ -23,9 +25,13 @@ namespace {
 
 constexpr const char* kTag = "audio";
 constexpr int kChannels = 32;
+// Sound effects are short (the pack's longest is under ten seconds); a longer file is refused
+// as one rather than decoded whole. Music streams and has no limit.
+constexpr double kMaxEffectSeconds = 30.0;
 
+// What is known of a file: its length always, its decoded samples only while they may be heard.
 struct Decoded {
-    Mix_Chunk* chunk = nullptr;  // null when the decoder is unavailable
+    Mix_Chunk* chunk = nullptr;
     double length = 0.0;
 };
 
@@ -33,6 +39,7 @@ struct Sound {
     std::string file;
     bool loop = false;
     bool paused = false;
+    bool music = false;  // on the music stream rather than a channel
     double elapsed = 0.0;
     double length = 0.0;
     int channel = -1;  // device channel, -1 when not on the device
@@ -53,6 +60,10 @@ struct Audio::Impl {
     std::vector<int> channelOwner = std::vector<int>(kChannels, 0);
     std::set<int> pausedByAll;
     int nextId = 1;
+    // The one music stream: the file's bytes it reads from, and the sound that owns it.
+    Mix_Music* music = nullptr;
+    std::vector<uint8_t> musicBytes;
+    int musicOwner = 0;
 
     bool openDevice(bool dummy) {
         const char* oldHint = SDL_GetHint(SDL_HINT_AUDIODRIVER);
@@ -95,10 +106,21 @@ struct Audio::Impl {
     }
 
     void freeChunks() {
+        freeMusic();
         for (auto& [name, d] : cache) {
             if (d.chunk) Mix_FreeChunk(d.chunk);
         }
         cache.clear();
+    }
+
+    void freeMusic() {
+        if (music) {
+            if (SDL_WasInit(SDL_INIT_AUDIO) != 0) Mix_HaltMusic();
+            Mix_FreeMusic(music);
+        }
+        music = nullptr;
+        std::vector<uint8_t>().swap(musicBytes);
+        musicOwner = 0;
     }
 
     void ensureInit() {
@@ -126,34 +148,98 @@ struct Audio::Impl {
         }
     }
 
-    // Decoded sound of a file, or null (reported once) when missing or broken.
-    const Decoded* decode(std::string_view file) {
-        if (auto it = cache.find(std::string(file)); it != cache.end()) return &it->second;
+    void fail(std::string_view file, const std::string& why) {
+        Assets::reportError(file, why);
+        broken.emplace(file);
+    }
+
+    // What is known of a file (its length, asked of the decoder without decoding), or null
+    // (reported once) when missing or broken. `bytes`, when given, receives the file.
+    Decoded* know(std::string_view file, std::vector<uint8_t>* bytesOut = nullptr) {
+        if (auto it = cache.find(std::string(file)); it != cache.end() && !bytesOut) return &it->second;
         if (broken.count(file)) return nullptr;
         auto bytes = Assets::read(file);  // reports missing or escaping names itself
         if (!bytes) {
             broken.emplace(file);
             return nullptr;
         }
+        if (auto it = cache.find(std::string(file)); it != cache.end()) {
+            *bytesOut = std::move(*bytes);
+            return &it->second;
+        }
         Decoded d;
         if (deviceOpen) {
-            SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-            d.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-            if (!d.chunk) {
-                Assets::reportError(file, std::string("cannot decode sound: ") + Mix_GetError());
-                broken.emplace(file);
+            std::string why;
+            const std::optional<double> seconds = sound_length::of(*bytes, why);
+            if (!seconds) {
+                fail(file, why);
                 return nullptr;
             }
-            const double frame = static_cast<double>(channels) * bytesPerSample;
-            d.length = frame > 0 && freq > 0 ? d.chunk->alen / frame / freq : 0.0;
+            d.length = *seconds;
         } else if (!noDecoderLogged) {
             log(LogPriority::Warn, kTag, "sounds are not decoded; they end at once");
             noDecoderLogged = true;
         }
+        if (bytesOut) *bytesOut = std::move(*bytes);
         return &cache.emplace(std::string(file), d).first->second;
     }
 
+    // A sound effect's entry with its samples decoded when they will be heard; null (reported
+    // once) when missing, broken or too long for an effect.
+    Decoded* effect(std::string_view file) {
+        Decoded* d = know(file);
+        if (!d) return nullptr;
+        if (d->length > kMaxEffectSeconds) {
+            char why[96];
+            std::snprintf(why, sizeof why, "sound too long for an effect (%.0f s, at most %.0f s)", d->length,
+                          kMaxEffectSeconds);
+            // Not broken: it may still stream as music, and its length stays known.
+            Assets::reportError(file, why);
+            return nullptr;
+        }
+        if (silent || !deviceOpen || d->chunk) return d;
+        auto bytes = Assets::read(file);
+        SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        const double frame = static_cast<double>(channels) * bytesPerSample * freq;
+        // The length was asked first; a body that decodes to far more than it said is refused.
+        if (chunk && frame > 0 && chunk->alen / frame > 2.0 * kMaxEffectSeconds) {
+            Mix_FreeChunk(chunk);
+            chunk = nullptr;
+            Mix_SetError("its samples run far past the length its header gives");
+        }
+        if (!chunk) {
+            fail(file, std::string("cannot decode sound: ") + Mix_GetError());
+            cache.erase(std::string(file));
+            return nullptr;
+        }
+        d->chunk = chunk;
+        return d;
+    }
+
+    // Streams the file as the one music: the bytes stay while it plays, never its samples.
+    void startMusic(int id, std::vector<uint8_t> bytes, bool loop, float volume) {
+        freeMusic();
+        musicBytes = std::move(bytes);
+        SDL_RWops* rw = SDL_RWFromConstMem(musicBytes.data(), static_cast<int>(musicBytes.size()));
+        music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+        if (!music || Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+            logf(LogPriority::Warn, kTag, "music does not stream: %s", Mix_GetError());
+            freeMusic();
+            return;
+        }
+        Mix_VolumeMusic(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+        musicOwner = id;
+    }
+
+    int newId() {
+        const int id = nextId;
+        nextId = nextId == std::numeric_limits<int>::max() ? 1 : nextId + 1;
+        return id;
+    }
+
     void releaseChannel(int id, Sound& s) {
+        if (s.music && musicOwner == id) freeMusic();
         if (s.channel >= 0 && channelOwner[static_cast<size_t>(s.channel)] == id) {
             Mix_HaltChannel(s.channel);
             channelOwner[static_cast<size_t>(s.channel)] = 0;
@@ -208,9 +294,8 @@ int Audio::play(std::string_view file, bool loop, float volume) {
     volume = std::min(volume, 1.f);
 
     int id = -1;
-    if (const Decoded* d = m.decode(file)) {
-        id = m.nextId;
-        m.nextId = m.nextId == std::numeric_limits<int>::max() ? 1 : m.nextId + 1;
+    if (const Decoded* d = m.effect(file)) {
+        id = m.newId();
         Sound s;
         s.file = std::string(file);
         s.loop = loop;
@@ -234,6 +319,32 @@ int Audio::play(std::string_view file, bool loop, float volume) {
     return id;
 }
 
+int Audio::playMusic(std::string_view file, bool loop, float volume) {
+    auto& m = *impl_;
+    m.ensureInit();
+    if (!(volume >= 0.f)) volume = 0.f;
+    volume = std::min(volume, 1.f);
+    int id = -1;
+    std::vector<uint8_t> bytes;
+    // Silent, only the length is asked: nothing is read or kept that would not be heard.
+    if (const Decoded* d = m.silent ? m.know(file) : m.know(file, &bytes)) {
+        id = m.newId();
+        Sound s;
+        s.file = std::string(file);
+        s.loop = loop;
+        s.music = true;
+        s.length = d->length;
+        m.sounds.emplace(id, std::move(s));
+        if (!m.silent && m.deviceOpen) m.startMusic(id, std::move(bytes), loop, volume);
+    }
+    Trace::get().emit("sound", {{"op", jsonString("play")},
+                                {"file", jsonString(file)},
+                                {"loop", jsonBool(loop)},
+                                {"volume", jsonNumber(volume)},
+                                {"id", std::to_string(id)}});
+    return id;
+}
+
 void Audio::stop(int id) {
     impl_->remove(id);
     Trace::get().emit("sound", {{"op", jsonString("stop")}, {"id", std::to_string(id)}});
@@ -246,6 +357,7 @@ void Audio::pauseAll() {
         s.paused = true;
         m.pausedByAll.insert(id);
         if (s.channel >= 0) Mix_Pause(s.channel);
+        if (s.music && m.musicOwner == id) Mix_PauseMusic();
     }
     Trace::get().emit("sound", {{"op", jsonString("pauseAll")}});
 }
@@ -257,6 +369,7 @@ void Audio::resumeAll() {
         if (it == m.sounds.end()) continue;
         it->second.paused = false;
         if (it->second.channel >= 0) Mix_Resume(it->second.channel);
+        if (it->second.music && m.musicOwner == id) Mix_ResumeMusic();
     }
     m.pausedByAll.clear();
     Trace::get().emit("sound", {{"op", jsonString("resumeAll")}});
@@ -294,9 +407,27 @@ int Audio::playingCount() const {
     return n;
 }
 
+void Audio::releaseUnused() {
+    auto& m = *impl_;
+    std::set<std::string_view> heard;
+    for (const auto& [id, s] : m.sounds) heard.insert(s.file);
+    for (auto& [file, d] : m.cache) {
+        if (!d.chunk || heard.count(file)) continue;
+        Mix_FreeChunk(d.chunk);  // halts a channel still finishing it
+        d.chunk = nullptr;
+    }
+}
+
+size_t Audio::decodedBytes() const {
+    size_t n = impl_->musicBytes.size();
+    for (const auto& [file, d] : impl_->cache)
+        if (d.chunk) n += d.chunk->alen;
+    return n;
+}
+
 std::optional<double> Audio::length(std::string_view file) {
     impl_->ensureInit();
-    const Decoded* d = impl_->decode(file);
+    const Decoded* d = impl_->know(file);
     if (!d) return std::nullopt;
     return d->length;
 }

@@ -109,6 +109,53 @@ TEST_F(TextureCacheTest, TexturesOutliveOrPredeceaseTheRenderer) {
     EXPECT_TRUE(near(at(8.5f, 8.5f), kRed));
 }
 
+TEST_F(TextureCacheTest, OnceUploadedAnImageFileLetsItsPixelsGoAndGetsThemBackWhenRead) {
+    // A small picture on a larger transparent canvas: trimmed, so its bounds and stored part
+    // must come back the same too.
+    writePng(dir_.file("corner.png"), 48, 40, [](int x, int y) {
+        return x >= 30 && y < 12 ? eng::Color4B{uint8_t(x * 5), uint8_t(y * 9), 77, 255}
+                                 : eng::Color4B{0, 0, 0, 0};
+    });
+    const eng::Texture* fresh = TextureCache::get().load("corner.png");
+    const std::vector<uint8_t> want = fresh->pixels();
+    const eng::Rect stored = fresh->stored(), bounds = fresh->visibleBounds();
+    ASSERT_TRUE(fresh->trimmed());
+    TextureCache::get().clear();
+
+    // Standing in for the window's GPU renderer, which drops them by default.
+    renderer_->setDropsPixelsAfterUpload(true);
+    auto file = Sprite::create("corner.png");
+    eng::Ref<eng::Texture> made = eng::make<eng::Texture>("made", 4, 4, std::vector<uint8_t>(64, 255));
+    auto inMemory = Sprite::createWithTexture(TextureCache::get().add("made", made));
+    file->setPosition(24, 24);
+    inMemory->setPosition(50, 50);
+    auto root = eng::Node::create();
+    root->addChild(file);
+    root->addChild(inMemory);
+    render(root);
+    const eng::Color4B shown = at(24 + 12.5f, 24 + 15.5f);
+    EXPECT_TRUE(file->getTexture()->pixelsDropped());
+    EXPECT_FALSE(made->pixelsDropped());  // nothing to decode it from again
+    EXPECT_EQ(TextureCache::get().heldBytes(), made->pixels().size());
+    // Drawing again draws from the uploaded copy, without decoding anything again.
+    render(root);
+    EXPECT_TRUE(file->getTexture()->pixelsDropped());
+    EXPECT_TRUE(near(at(24 + 12.5f, 24 + 15.5f), shown, 0));
+    // What does not need the pixels does not bring them back.
+    EXPECT_EQ(file->getTexture()->stored(), stored);
+    EXPECT_EQ(file->getTexture()->visibleBounds(), bounds);
+    EXPECT_EQ(file->getContentSize(), eng::Size(48, 40));
+    EXPECT_TRUE(file->getTexture()->pixelsDropped());
+
+    // A renderer that needs them (a screenshot's) gets the very same pixels back.
+    renderer_.reset();
+    renderer_ = eng::SdlRenderer::createOffscreen(64, 64);
+    render(root);
+    EXPECT_TRUE(near(at(24 + 12.5f, 24 + 15.5f), shown, 0));
+    EXPECT_FALSE(file->getTexture()->pixelsDropped());
+    EXPECT_EQ(file->getTexture()->pixels(), want);
+}
+
 // Frame animation and flip x run on sprites in a running scene.
 TEST_F(TextureCacheTest, FrameAnimationShowsEachFileForItsDelay) {
     auto scene = eng::Scene::create("T");

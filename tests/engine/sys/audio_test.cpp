@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,15 @@ void writeWav(const std::string& path, double seconds, int rate = 22050) {
     out.write("data", 4);
     u32(dataBytes);
     for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 50) % 2 ? 800 : -800));
+}
+
+// An MPEG-2 layer III file of silent frames (8 kbit/s, 22050 Hz, mono: 26 bytes for each 576
+// samples), so a three-hour sound takes 10.8 MB: what a bomb in a damaged pack looks like.
+void writeSilentMp3(const std::string& path, double seconds) {
+    const uint8_t frame[26] = {0xff, 0xf3, 0x10, 0xc0};  // the rest zero: no main data
+    const long frames = std::lround(seconds * 22050.0 / 576.0);
+    std::ofstream out(path, std::ios::binary);
+    for (long i = 0; i < frames; ++i) out.write(reinterpret_cast<const char*>(frame), sizeof frame);
 }
 
 // Every case runs on the silent device and on a device that plays (SDL's dummy driver standing
@@ -225,6 +235,60 @@ TEST_P(AudioTest, MissingOrBrokenFileAnswersMinusOne) {
     }
     EXPECT_EQ(Audio::get().playingCount(), 0);
     EXPECT_GT(Audio::get().play("tick.wav"), 0);  // good files still play
+}
+
+TEST_P(AudioTest, LongFilesAreRefusedAsEffectsAndStreamedAsMusic) {
+    writeSilentMp3(dir_ + "/BGMusic.mp3", 3 * 3600.0);
+    writeSilentMp3(dir_ + "/minute.mp3", 60.0);
+    writeSilentMp3(dir_ + "/short.mp3", 2.0);
+    Audio& a = Audio::get();
+    // Every length is asked without decoding: the same figure on either device, exact to the
+    // sample for an MP3.
+    EXPECT_NEAR(a.length("BGMusic.mp3").value_or(0), 3 * 3600.0, 0.02);
+    EXPECT_NEAR(a.length("short.mp3").value_or(0), std::lround(2.0 * 22050 / 576) * 576 / 22050.0, 1e-9);
+    EXPECT_EQ(a.decodedBytes(), 0u);
+
+    struct Case {
+        const char* file;
+        bool asMusic;
+        bool plays;
+    };
+    for (const Case c : {Case{"BGMusic.mp3", false, false}, Case{"minute.mp3", false, false},
+                         Case{"short.mp3", false, true}, Case{"BGMusic.mp3", true, true}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.asMusic ? " as music" : " as an effect"));
+        eng::Trace::get().clear();
+        const int id = c.asMusic ? a.playMusic(c.file, true, 0.5f) : a.play(c.file);
+        EXPECT_EQ(id > 0, c.plays);
+        EXPECT_EQ(traceWith(R"("op":"play")").size(), 1u);
+        EXPECT_EQ(traceWith(R"("ev":"asset-error")").size(), c.plays ? 0u : 1u);
+        // Nothing near the three hours' 3.8 GB of samples (or the minute's 10 MB) is held:
+        // the music keeps only the file it streams from, and only when it is heard.
+        EXPECT_LE(a.decodedBytes(), GetParam() ? 0u : size_t(11) << 20);
+    }
+    frames(600);
+    EXPECT_EQ(a.playingCount(), 1);  // the looping music
+}
+
+TEST_P(AudioTest, SamplesAreKeptOnlyWhileTheyMayBeHeard) {
+    Audio& a = Audio::get();
+    const int tick = a.play("tick.wav");
+    const int loop = a.play("half.wav", true);
+    // The silent device never decodes a sample; the playing one holds both sounds' samples.
+    const size_t both = a.decodedBytes();
+    EXPECT_EQ(both == 0, GetParam());
+    frames(10);  // the tick is over, the loop goes on
+    ASSERT_FALSE(a.isPlaying(tick));
+    a.pauseAll();
+    a.releaseUnused();  // what a screen change does: the tick's samples go, the paused loop's stay
+    EXPECT_EQ(a.decodedBytes(), GetParam() ? 0u : size_t(0.5 * 44100) * 4u);
+    a.resumeAll();
+    EXPECT_TRUE(a.isPlaying(loop));
+    // Lengths stay known and the released sound plays again.
+    EXPECT_NEAR(a.length("tick.wav").value_or(0), 0.1, 0.002);
+    EXPECT_GT(a.play("tick.wav"), 0);
+    a.stopAll();
+    a.releaseUnused();
+    EXPECT_EQ(a.decodedBytes(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioTest, ::testing::Values(true, false),
