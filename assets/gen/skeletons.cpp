@@ -65,9 +65,16 @@ public:
     // A region drawn by `d`, centred at world point (wx, wy), attached to a slot on a bone.
     void part(const std::string& slot, const std::string& att, const std::string& boneName, double wx,
               double wy, int w, int h, Draw d, double rot = 0, bool visible = true, bool makeSlot = true) {
+        stretchedPart(slot, att, boneName, wx, wy, w, h, h, d, rot, visible, makeSlot);
+    }
+    // As part(), but the region is drawn `regionH` pixels tall and stretched to `h` on screen: long
+    // plain pieces (ropes) reach far without growing the atlas page.
+    void stretchedPart(const std::string& slot, const std::string& att, const std::string& boneName,
+                       double wx, double wy, int w, int h, int regionH, Draw d, double rot = 0,
+                       bool visible = true, bool makeSlot = true) {
         bool have = false;
         for (auto& r : regions) have |= r.name == att;
-        if (!have) regions.push_back({att, std::max(2, w), std::max(2, h), d});
+        if (!have) regions.push_back({att, std::max(2, w), std::max(2, regionH), d});
         const Bone& b = find(boneName);
         atts.push_back({slot, att, boneName, wx - b.wx, wy - b.wy, rot, std::max(2, w), std::max(2, h)});
         if (makeSlot) {
@@ -199,6 +206,10 @@ Draw limbDraw(RGB c) {
 }
 
 // --------------- the child rig (dress-up, swing, flute, mini) ---------------
+
+// Height of the middle of the swing frame's beam in the swing background (its art=bg theme=swing);
+// the skeleton stands at the background's origin, so the two share this height.
+constexpr double kSwingBeamY = 1102;
 
 struct ChildOpts {
     int c = 1;
@@ -332,8 +343,8 @@ void childRig(Builder& b, const ChildOpts& o) {
     std::string top = "root";
     b.bone("root", "", 0, 0, 0);
     if (o.seated) {
-        // the swing hangs from a pivot above the child
-        b.bone("swing", "root", 0, F + 11.2 * u, 60);
+        // the swing hangs from the middle of the frame's beam, which the background draws there
+        b.bone("swing", "root", 0, kSwingBeamY, 60);
         top = "swing";
     }
     b.bone("hip", top, 0, hipY, 40);
@@ -365,10 +376,22 @@ void childRig(Builder& b, const ChildOpts& o) {
     }
     if (o.seated) {
         double seatY = F + 2.4 * u;
-        b.part("rope_l", "rope", "swing", -2.3 * u, (F + 11.2 * u + seatY) / 2, 10, int(F + 11.2 * u - seatY),
-               limbDraw(hex("a1887f")));
-        b.part("rope_r", "rope", "swing", 2.3 * u, (F + 11.2 * u + seatY) / 2, 10, int(F + 11.2 * u - seatY),
-               limbDraw(hex("a1887f")));
+        // The ropes run from the seat up to the beam. They are tied close to the pivot, so that the
+        // swing's turn keeps both knots on the beam. Their pictures keep the short pre-beam length and
+        // are stretched to reach: the flowers are drawn squashed so they come out round.
+        const double seatX = 2.3 * u, knotX = 1.0 * u, ropeTop = kSwingBeamY + 2;
+        const double ropeMidX = (seatX + knotX) / 2, ropeMidY = (ropeTop + seatY) / 2;
+        const int ropeLen = int(std::hypot(ropeTop - seatY, seatX - knotX));
+        const int ropePic = int(F + 11.2 * u - seatY);
+        const double squash = double(ropePic) / ropeLen;
+        const double lean = std::atan2(seatX - knotX, ropeTop - seatY) * 180 / kPi;
+        auto ropes = [&](const std::string& left, const std::string& right, int w, const Draw& d) {
+            b.stretchedPart(left, left == "rope_l" ? "rope" : left, "swing", -ropeMidX, ropeMidY, w, ropeLen,
+                            ropePic, d, -lean);
+            b.stretchedPart(right, right == "rope_r" ? "rope" : right, "swing", ropeMidX, ropeMidY, w,
+                            ropeLen, ropePic, d, lean);
+        };
+        ropes("rope_l", "rope_r", 10, limbDraw(hex("a1887f")));
         b.part("seat", "seat", "swing", 0, seatY, int(5.2 * u), int(0.6 * u),
                [](cairo_t* cr, double w, double h) {
                    roundRect(cr, 2, 2, w - 4, h - 4, 8);
@@ -376,13 +399,17 @@ void childRig(Builder& b, const ChildOpts& o) {
                });
         for (int v = 1; v <= 5; ++v) {
             RGB vc = variantColor(v);
-            auto flowers = [vc](cairo_t* cr, double w, double h) {
-                for (double y = 8; y < h - 4; y += 26) flower(cr, w / 2, y, w * 0.45, vc, hex("fff176"));
+            auto flowers = [vc, squash](cairo_t* cr, double w, double h) {
+                const double step = 26 * squash;
+                for (double y = 8 * squash; y < h - 4 * squash; y += step) {
+                    cairo_save(cr);
+                    cairo_translate(cr, w / 2, y);
+                    cairo_scale(cr, 1, squash);
+                    flower(cr, 0, 0, w * 0.45, vc, hex("fff176"));
+                    cairo_restore(cr);
+                }
             };
-            b.part("L_r_" + std::to_string(v), "L_r_" + std::to_string(v), "swing", -2.3 * u,
-                   (F + 11.2 * u + seatY) / 2, 34, int(F + 11.2 * u - seatY), flowers);
-            b.part("R_r_" + std::to_string(v), "R_r_" + std::to_string(v), "swing", 2.3 * u,
-                   (F + 11.2 * u + seatY) / 2, 34, int(F + 11.2 * u - seatY), flowers);
+            ropes("L_r_" + std::to_string(v), "R_r_" + std::to_string(v), 34, flowers);
             b.part("Base_" + std::to_string(v), "Base_" + std::to_string(v), "swing", 0, seatY, int(5.6 * u),
                    int(1.0 * u), [vc](cairo_t* cr, double w, double h) {
                        roundRect(cr, 2, 2, w - 4, h - 4, 10);
@@ -667,12 +694,15 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
                     {{{0, 0, 0}, {0.25, 0, 0.08 * u}, {0.5, 0, 0}, {0.75, 0, 0.08 * u}, {1.0, 0, 0}}});
     }
     if (seated) {
-        b.rotate("Swing_Idle", "swing", {{0, 0}, {0.5, 6}, {1.0, 0}});
-        b.rotate("Swing", "swing", {{0, 0}, {0.5, 25}, {1.0, 0}, {1.5, -25}, {2.0, 0}, {2.5, 15}, {3.0, 0}});
+        // hung from the beam the ropes are about twice as long as the child's reach: these angles give
+        // the seat the sideways travel it had on short ropes
+        b.rotate("Swing_Idle", "swing", {{0, 0}, {0.5, 3}, {1.0, 0}});
+        b.rotate("Swing", "swing",
+                 {{0, 0}, {0.5, 12.5}, {1.0, 0}, {1.5, -12.5}, {2.0, 0}, {2.5, 7.5}, {3.0, 0}});
         b.rotate("Swing", "leg_l", {{0, 0}, {0.5, -20}, {1.5, 20}, {2.5, -10}, {3.0, 0}});
         b.rotate("Swing", "leg_r", {{0, 0}, {0.5, -20}, {1.5, 20}, {2.5, -10}, {3.0, 0}});
         face("Swing", "mouth_laugh");
-        b.rotate("Swing_Idle_eb", "swing", {{0, 0}, {0.75, -5}, {1.5, 0}});
+        b.rotate("Swing_Idle_eb", "swing", {{0, 0}, {0.75, -2.5}, {1.5, 0}});
         blink("Swing_Idle_eb", 1.5);
         face("Swing_Idle_eb", "mouth_happy");
     }
