@@ -24,6 +24,10 @@ RGB variant(int v) { return kPalette[(v + 5) % 6]; }
 // y in layer units for the 768 x 1300 full-screen pictures (centred at layer y 512).
 double LY(double y) { return 1162 - y; }
 
+// The level card's round hole (LSBack.png, 276 x 360) through which the plate's number shows: under
+// the preview window's lower right corner, where no level's moving preview reaches.
+constexpr double kCardNumberX = 230, kCardNumberY = 331, kCardNumberR = 23;
+
 void iconShape(cairo_t* cr, const std::string& icon, double cx, double cy, double s) {
     RGB w{1, 1, 1};
     double lw = s * 0.1;
@@ -1286,9 +1290,12 @@ std::map<std::string, Fn> buildArts() {
         drawKid(cr, k);
     };
     m["card"] = [](const Entry&, cairo_t* cr, double W, double H) {
-        // frame with a window the preview and the number plate show through
+        // frame with a window the preview shows through and, below it, a round hole for the level
+        // number the plate behind carries: no preview reaches that corner, so the number stays whole
         roundRect(cr, 2, 2, W - 4, H - 4, 26);
         roundRect(cr, 20, 44, W - 40, H - 108, 18);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, kCardNumberX, kCardNumberY, kCardNumberR, 0, 2 * kPi);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         setColor(cr, hex("ff8a65"));
         cairo_fill_preserve(cr);
@@ -1297,14 +1304,15 @@ std::map<std::string, Fn> buildArts() {
         cairo_stroke(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         for (int i = 0; i < 5; ++i) {
-            star(cr, 40 + i * 49, H - 32, 12, 5, 5);
+            star(cr, 34 + i * 36, H - 30, 12, 5, 5);
             setColor(cr, hex("fff59d"));
             cairo_fill(cr);
         }
     };
     m["lvlplate"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         int n = e.getInt("n", 1);
-        cairo_rectangle(cr, 0, 0, W, H);
+        // the card's own outline, so no square corner shows around its rounded ones
+        roundRect(cr, 4, 4, W - 8, H - 8, 24);
         vGradient(cr, 0, H, lighter(variant(n), 0.6), lighter(variant(n), 0.25));
         // Scenery that the small moving preview in front of the plate needs to read as its game.
         if (n == 7) {
@@ -1348,8 +1356,12 @@ std::map<std::string, Fn> buildArts() {
                 }
             }
         }
-        text(cr, std::to_string(n), W * 0.82, H * 0.8, 60, 60, {1, 1, 1}, true, darker(variant(n), 0.3),
-             0.08);
+        // the number, in the card's round hole
+        circle(cr, kCardNumberX, kCardNumberY, kCardNumberR + 4);
+        setColor(cr, lighter(variant(n), 0.15));
+        cairo_fill(cr);
+        text(cr, std::to_string(n), kCardNumberX, kCardNumberY + 1, kCardNumberR * 1.7, kCardNumberR * 1.5,
+             {1, 1, 1}, true, darker(variant(n), 0.35), 0.1);
     };
     m["banner"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         // frame 1 is the rolled-up scroll; frames 2 to 4 unroll it
@@ -1433,15 +1445,37 @@ std::map<std::string, Fn> buildArts() {
             setColor(cr, hex("81d4fa"));
             cairo_fill(cr);
         } else {
+            // the body's lower edge, a curve from rim to rim through (W / 2, bottom)
+            const double low = H - 10;
+            auto edgeAt = [&](double x) {
+                double best = rimY, dist = W;
+                for (int i = 0; i <= 400; ++i) {
+                    const double t = i / 400.0, u = 1 - t;
+                    const double bx =
+                        W * (0.03 * u * u * u + 0.15 * u * u * t + 2.85 * u * t * t + 0.97 * t * t * t);
+                    if (std::abs(bx - x) < dist) {
+                        dist = std::abs(bx - x);
+                        best = rimY * (u * u * u + t * t * t) + low * 3 * u * t;
+                    }
+                }
+                return best;
+            };
+            // two feet under the body, their tops hidden inside it so they stand attached; they
+            // keep off the picture's bottom and its lower right corner (the level card's number)
+            for (double fx : {W * 0.3, W * 0.7}) {
+                const double top = edgeAt(fx) - 14;
+                cairo_move_to(cr, fx - 16, top);
+                cairo_line_to(cr, fx + 16, top);
+                cairo_line_to(cr, fx + 12, top + 34);
+                cairo_curve_to(cr, fx + 12, top + 40, fx - 12, top + 40, fx - 12, top + 34);
+                cairo_close_path(cr);
+                fillStroke(cr, hex("0288d1"), 3);
+            }
             cairo_move_to(cr, W * 0.03, rimY);
-            cairo_curve_to(cr, W * 0.05, H - 10, W * 0.95, H - 10, W * 0.97, rimY);
+            cairo_curve_to(cr, W * 0.05, low, W * 0.95, low, W * 0.97, rimY);
             cairo_curve_to(cr, W * 0.7, rimY + 40, W * 0.3, rimY + 40, W * 0.03, rimY);
             cairo_close_path(cr);
             fillStroke(cr, hex("4fc3f7"), 5);
-            for (int i = 0; i < 4; ++i) {
-                roundRect(cr, W * 0.12 + i * W * 0.2, H - 22, 26, 22, 8);
-                fillStroke(cr, hex("0288d1"), 3);
-            }
             for (int i = 0; i < 9; ++i) bubbleShape(cr, W * 0.1 + i * W * 0.1, rimY + 10 - (i % 2) * 14, 18);
         }
     };

@@ -85,3 +85,77 @@ TEST(ArtFit, SwingRopesReachTheBeamAtEveryAngle) {
         }
     }
 }
+
+namespace {
+
+// Pixels of the picture reachable from its corners over fully transparent pixels: the outside of
+// a framed shape (its windows are not reached).
+std::vector<bool> outside(const Png& p) {
+    std::vector<bool> seen(size_t(p.w() * p.h()), false);
+    std::vector<std::pair<int, int>> todo = {{0, 0}, {p.w() - 1, 0}, {0, p.h() - 1}, {p.w() - 1, p.h() - 1}};
+    while (!todo.empty()) {
+        auto [x, y] = todo.back();
+        todo.pop_back();
+        if (x < 0 || y < 0 || x >= p.w() || y >= p.h()) continue;
+        const size_t i = size_t(y * p.w() + x);
+        if (seen[i] || p.at(x, y)[3] != 0) continue;
+        seen[i] = true;
+        todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+    }
+    return seen;
+}
+
+}  // namespace
+
+// Each level's plate lies behind the shared card: its number shows whole through a hole in the
+// card, and nothing of the plate shows around the card's rounded outline.
+TEST(ArtFit, LevelNumbersShowWholeThroughTheCardAndPlatesStayInsideIt) {
+    Png card(pack("LSBack.png"));
+    ASSERT_TRUE(card.ok());
+    const std::vector<bool> out = outside(card);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("LSLvl" + std::to_string(n) + ".png");
+        Png plate(pack("LSLvl" + std::to_string(n) + ".png"));
+        ASSERT_EQ(plate.w(), card.w());
+        ASSERT_EQ(plate.h(), card.h());
+        int white = 0, hidden = 0, around = 0;
+        for (int y = 0; y < plate.h(); ++y)
+            for (int x = 0; x < plate.w(); ++x) {
+                auto px = plate.at(x, y);
+                if (px[3] == 0) continue;
+                if (out[size_t(y * plate.w() + x)]) ++around;
+                // the number's fill is the only pure white on a plate
+                if (px[3] == 255 && px[0] == 255 && px[1] == 255 && px[2] == 255) {
+                    ++white;
+                    if (card.at(x, y)[3] != 0) ++hidden;
+                }
+            }
+        EXPECT_GT(white, 60) << "no number on the plate";
+        EXPECT_EQ(hidden, 0) << "of the number's " << white << " pixels, these are under the card's frame";
+        EXPECT_EQ(around, 0) << "plate pixels outside the card's outline";
+    }
+}
+
+// The first bath's tub: its feet stand joined to its body (no empty row between them), and the
+// level card, which shows the tub at 0.6 with its middle 85 points above the card's bottom, does
+// not show them below its own edge (the tub's last 9 rows stay empty).
+TEST(ArtFit, BathTubFeetAreJoinedAndStayAboveTheLevelCardsEdge) {
+    for (const char* file : {"V1Bath1F.png", "V1Bath1B.png"}) {
+        SCOPED_TRACE(file);
+        Png p(pack(file));
+        ASSERT_TRUE(p.ok());
+        int first = -1, last = -1, gaps = 0;
+        for (int y = 0; y < p.h(); ++y) {
+            bool any = false;
+            for (int x = 0; x < p.w() && !any; ++x) any = p.at(x, y)[3] > 0;
+            if (any) {
+                if (first < 0) first = y;
+                if (last >= 0 && y > last + 1) gaps += y - last - 1;
+                last = y;
+            }
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(gaps, 0) << "empty rows between the tub's parts";
+        EXPECT_LT(last, p.h() - 9) << "the tub's bottom shows below the level card";
+    }
+}
