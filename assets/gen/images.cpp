@@ -541,11 +541,13 @@ void plateShape(cairo_t* cr, double W, double H, const std::string& part, bool f
 
 void showerShape(cairo_t* cr, double W, double H, double headX, double headY) {
     // hose from the handle at the lower right up to the head at (headX, headY)
-    cairo_move_to(cr, W * 0.75, H * 0.95);
+    cairo_move_to(cr, W * 0.75, H - 14);
     cairo_curve_to(cr, W * 0.9, H * 0.5, W * 0.5, H * 0.2, headX + 30, headY + 10);
     setColor(cr, hex("90a4ae"));
     cairo_set_line_width(cr, 22);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);  // the hose ends inside the picture
     cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_save(cr);
     cairo_translate(cr, headX, headY);
     cairo_rotate(cr, -0.5);
@@ -656,16 +658,18 @@ void tool(const Entry& e, cairo_t* cr, double W, double H) {
         text(cr, "HONEY", W / 2, H * 0.66, W * 0.6, H * 0.16, {1, 1, 1}, true, hex("8d5b00"));
         if (e.getInt("stick")) {
             cairo_move_to(cr, W * 0.5, H * 0.35);
-            cairo_line_to(cr, W * 0.72, H * 0.02);
+            cairo_line_to(cr, W * 0.72, H * 0.06);
             setColor(cr, hex("8d6e63"));
             cairo_set_line_width(cr, 12);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_stroke(cr);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         }
     } else if (t == "leafbowl") {
         bowlShape(cr, W, H, "full", hex("ffd000"));
         if (e.getInt("leaf")) {
-            leafShape(cr, W * 0.5, H * 0.25, W * 0.15, H * 0.02, 30);
-            leafShape(cr, W * 0.55, H * 0.25, W * 0.85, H * 0.0, 26);
+            leafShape(cr, W * 0.5, H * 0.25, W * 0.15, H * 0.05, 30);
+            leafShape(cr, W * 0.55, H * 0.25, W * 0.85, H * 0.04, 26);
         }
     } else if (t == "plate") {
         ellipse(cr, W / 2, H * 0.55, W * 0.48, H * 0.4);
@@ -767,7 +771,7 @@ void makeupArt(const Entry& e, cairo_t* cr, double, double) {
     switch (k) {
         case 1:  // crown on the hair
             cairo_move_to(cr, cx - 150, cy - 190);
-            for (int i = 0; i <= 6; ++i) cairo_line_to(cr, cx - 150 + i * 50, cy - (i % 2 ? 330 : 250));
+            for (int i = 0; i <= 6; ++i) cairo_line_to(cr, cx - 150 + i * 50, cy - (i % 2 ? 310 : 250));
             cairo_line_to(cr, cx + 150, cy - 190);
             cairo_close_path(cr);
             fillStroke(cr, hex("ffc107"), 5);
@@ -1195,10 +1199,12 @@ std::map<std::string, Fn> buildArts() {
         RGB terracotta = hex("d2691e");
         if (k == "gold") {
             potShape(cr, W / 2, 4, W - 8, H - 8, hex("ffc107"), false);
-        } else if (k == "whole" || k == "round") {
+        } else if (k == "round") {
             potShape(cr, W / 2, 3, W - 6, H - 6, terracotta, false);
-        } else if (k == "broken") {
-            potShape(cr, W / 2, 3, W - 6, H - 6, hex("a1887f"), true);
+        } else if (k == "whole" || k == "broken") {
+            // the belly's edge keeps off the picture's sides
+            const double w = W - std::max(6.0, W * 0.1);
+            potShape(cr, W / 2, 3, w, H - 6, k == "whole" ? terracotta : hex("a1887f"), k == "broken");
         } else if (k == "empty") {
             // a greyed outline: the life that is lost
             potShape(cr, W / 2, 3, W - 6, H - 6, hex("9e9e9e"), false);
@@ -1386,7 +1392,7 @@ std::map<std::string, Fn> buildArts() {
             roundRect(cr, rx - 5, 8, 4, H - 16, 2);
             setColor(cr, {1, 1, 1}, 0.5);
             cairo_fill(cr);
-            for (double ky : {4.0, H - 4.0}) {
+            for (double ky : {6.0, H - 6.0}) {
                 ellipse(cr, rx, ky, 8, 4);
                 fillStroke(cr, hex("8d6e63"), 2);
             }
@@ -1394,7 +1400,12 @@ std::map<std::string, Fn> buildArts() {
     };
     m["newtag"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         int f = e.getInt("frame", 1);
-        star(cr, W / 2, H / 2, W * 0.5, H * 0.36, 12);
+        // the burst is squeezed to the tag's shape so all its points stay inside
+        cairo_save(cr);
+        cairo_translate(cr, W / 2, H / 2);
+        cairo_scale(cr, 1, H / W);
+        star(cr, 0, 0, W * 0.47, W * 0.34, 12);
+        cairo_restore(cr);
         fillStroke(cr, f == 2 ? hex("ff5252") : hex("e53935"), 3);
         text(cr, "NEW", W / 2, H / 2, W * 0.6, H * 0.45, {1, 1, 1}, false);
         for (int i = 0; i < 3; ++i) {
@@ -1484,7 +1495,8 @@ std::map<std::string, Fn> buildArts() {
         k.c = e.getInt("c", 1);
         bool c1 = k.c == 1;
         k.cx = W / 2;
-        k.headY = c1 ? 80 : 55;
+        // the turban of the third look needs a little room above his head
+        k.headY = c1 ? 80 : k.c == 3 ? 61 : 55;
         k.headR = c1 ? 60 : 50;
         k.feetY = 300;
         k.pose = Pose::Seat;
@@ -1503,7 +1515,7 @@ std::map<std::string, Fn> buildArts() {
         k.headR = k.c == 2 ? 92 : 96;
         k.cx = W / 2 + 1;
         k.headY = eyeLine[k.c] - k.headR * 0.05;
-        k.feetY = 615;
+        k.feetY = 608;  // the feet keep inside the picture
         std::string l = e.get("layer");
         k.layer = l == "lids"   ? Layer::Lids
                   : l == "tint" ? Layer::Tint
@@ -1634,7 +1646,7 @@ std::map<std::string, Fn> buildArts() {
         fillStroke(cr, hex("f48fb1"), 4);
         text(cr, "SOAP", W / 2, H * 0.57, W * 0.6, H * 0.3, {1, 1, 1}, false);
         bubbleShape(cr, W * 0.25, H * 0.2, 14);
-        bubbleShape(cr, W * 0.7, H * 0.15, 18);
+        bubbleShape(cr, W * 0.7, H * 0.2, 17);
     };
     m["shower"] = [](const Entry&, cairo_t* cr, double W, double H) {
         // the head sits at (23, 257) from the bottom left: the spray starts there
@@ -1669,7 +1681,7 @@ std::map<std::string, Fn> buildArts() {
     m["honeystick"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         bool honey = e.get("part") == "honey";
         if (!honey) {
-            roundRect(cr, W / 2 - 10, 0, 20, H * 0.8, 10);
+            roundRect(cr, W / 2 - 10, 3, 20, H * 0.8 - 3, 10);
             fillStroke(cr, hex("a1887f"), 3);
             for (int i = 0; i < 4; ++i) {
                 roundRect(cr, W / 2 - 40 + i * 3, H * 0.72 + i * 16, 80 - i * 6, 14, 7);
@@ -1870,7 +1882,7 @@ std::map<std::string, Fn> buildArts() {
         k.cx = W / 2;
         k.headR = W * 0.24;
         k.headY = k.headR + 8;
-        k.feetY = H - 2;
+        k.feetY = H - 6;
         drawKid(cr, k);
     };
     // The program's icon for desktop menus: the hero's head on a round sky badge.

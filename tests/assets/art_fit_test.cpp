@@ -159,3 +159,88 @@ TEST(ArtFit, BathTubFeetAreJoinedAndStayAboveTheLevelCardsEdge) {
         EXPECT_LT(last, p.h() - 9) << "the tub's bottom shows below the level card";
     }
 }
+
+namespace {
+
+// Edges of a picture (t, b, l, r) on which an opaque pixel means the thing drawn is cut off.
+std::string edgesToCheck(const assetgen::Entry& e) {
+    struct Open {
+        const char* art;
+        const char* part;   // the entry's kind= or part=, or "" for every entry of that art
+        const char* edges;  // the edges the picture may fill
+    };
+    // Pictures that fill their edges by design, and why.
+    static const Open open[] = {
+        // full-screen layers and scenery run to the screen's edges
+        {"bg", "", "tblr"},
+        {"tower", "", "tblr"},
+        {"jungle", "", "tblr"},
+        {"sky", "", "tblr"},
+        {"water", "", "tblr"},
+        {"mountain", "", "tblr"},
+        {"tree", "", "tblr"},
+        {"veil", "", "tblr"},
+        {"door", "", "tblr"},
+        // bars and the level card are the whole box of their widget
+        {"barback", "", "tblr"},
+        {"barfill", "", "tblr"},
+        {"vbar", "", "tblr"},
+        {"card", "", "tblr"},
+        {"topbar", "", "tblr"},
+        {"cloudband", "", "lr"},
+        // the icon fills its tile
+        {"appicon", "", "tblr"},
+        // a block's paths join those of the blocks beside it
+        {"block", "", "tblr"},
+        // the vine hangs from above the screen, the hanging pot by its cord, the ledge grows out of
+        // the tower's wall, the snakes rise out of the water, the make-up bust runs on below the screen
+        {"vine", "", "tb"},
+        {"pot", "hanging", "t"},
+        {"ledge", "", "l"},
+        {"snake", "", "b"},
+        {"face", "", "b"},
+    };
+    const std::string art = e.get("art"), part = e.get("kind", e.get("part"));
+    std::string edges = "tblr";
+    for (const Open& o : open)
+        if (art == o.art && (*o.part == 0 || part == o.part))
+            for (char c : std::string(o.edges))
+                edges.erase(std::remove(edges.begin(), edges.end(), c), edges.end());
+    return edges;
+}
+
+// Opaque pixels along the chosen edges of a rectangle of a picture.
+int opaqueOnEdges(const Png& p, int x0, int y0, int w, int h, const std::string& edges) {
+    int n = 0;
+    auto opaque = [&](int x, int y) { return p.at(x, y)[3] >= 250; };
+    for (int x = x0; x < x0 + w; ++x) {
+        if (edges.find('t') != std::string::npos) n += opaque(x, y0);
+        if (edges.find('b') != std::string::npos) n += opaque(x, y0 + h - 1);
+    }
+    for (int y = y0; y < y0 + h; ++y) {
+        if (edges.find('l') != std::string::npos) n += opaque(x0, y);
+        if (edges.find('r') != std::string::npos) n += opaque(x0 + w - 1, y);
+    }
+    return n;
+}
+
+}  // namespace
+
+// No character, prop or badge is cut by its own picture's edge (a feather sliced flat, a crown's
+// points missing): an opaque pixel on a picture's border means the drawing goes on past it.
+// Scenery and boxes that fill their edges by design are named above.
+TEST(ArtFit, NothingIsCutByItsOwnPicturesEdge) {
+    int checked = 0;
+    for (const assetgen::Entry& e : manifest()) {
+        if (e.kind == "image") {
+            const std::string edges = edgesToCheck(e);
+            if (edges.empty()) continue;
+            Png p(pack(e.name));
+            ASSERT_TRUE(p.ok()) << e.name;
+            EXPECT_EQ(opaqueOnEdges(p, 0, 0, p.w(), p.h(), edges), 0)
+                << e.name << " (art=" << e.get("art") << ") is cut by its edges " << edges;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
+}

@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "eng/assets.h"
+#include "manifest.h"
 
 namespace pack_files {
 
@@ -49,6 +51,13 @@ struct Png {
 
 inline nlohmann::json skeletonJson(const std::string& name) {
     return nlohmann::json::parse(slurp(pack(name + ".json")));
+}
+
+// The pack's manifest, expanded.
+inline const std::vector<assetgen::Entry>& manifest() {
+    static const std::vector<assetgen::Entry> entries =
+        assetgen::parseManifest(slurp(FLORIMBO_ASSET_MANIFEST), "manifest.txt");
+    return entries;
 }
 
 }  // namespace pack_files

@@ -22,12 +22,6 @@ using namespace pack_files;
 
 namespace {
 
-const std::vector<Entry>& manifest() {
-    static const std::vector<Entry> entries =
-        assetgen::parseManifest(slurp(FLORIMBO_ASSET_MANIFEST), "manifest.txt");
-    return entries;
-}
-
 // Counts MPEG audio frames that follow each other from the first sync word.
 int mp3Frames(const std::string& bytes) {
     static const int rates1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
