@@ -1940,10 +1940,14 @@ std::map<std::string, Fn> buildArts() {
                 flower(cr, 40 + i * (W - 80) / 17, H * 0.05 + 20, 18, variant(i), hex("fff176"));
         }
     };
-    m["topbar"] = [](const Entry&, cairo_t* cr, double W, double H) {
-        roundRect(cr, 4, 4, W - 8, H - 8, H / 2 - 4);
+    m["topbar"] = [](const Entry& e, cairo_t* cr, double W, double H) {
+        // The bar fills the bottom `bar=` rows from x `left=` to `right=`; the rest stays clear
+        // (the manifest says why the picture is bigger than its bar).
+        const double bh = std::min(H, double(e.getInt("bar", int(H)))), x0 = e.getInt("left", 0);
+        const double y0 = H - bh, bw = e.getInt("right", int(W)) - x0;
+        roundRect(cr, x0 + 4, y0 + 4, bw - 8, bh - 8, bh / 2 - 4);
         fillStroke(cr, hex("6d4c41"), 4);
-        roundRect(cr, 12, 12, W - 24, H - 24, H / 2 - 12);
+        roundRect(cr, x0 + 12, y0 + 12, bw - 24, bh - 24, bh / 2 - 12);
         setColor(cr, hex("8d6e63"));
         cairo_fill(cr);
     };
