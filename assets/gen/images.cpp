@@ -1175,11 +1175,12 @@ std::map<std::string, Fn> buildArts() {
         cairo_paint(cr);
     };
     m["board"] = [](const Entry&, cairo_t* cr, double W, double H) {
+        // a light frame around a deep blue panel: the instructions' white lines and the result
+        // texts' white outlines read on it at a glance
         roundRect(cr, 6, 6, W - 12, H - 12, 40);
         fillStroke(cr, hex("fff3e0"), 10);
         roundRect(cr, 22, 22, W - 44, H - 44, 30);
-        setColor(cr, hex("ffe0b2"));
-        cairo_fill(cr);
+        vGradient(cr, 22, H - 22, hex("303f9f"), hex("1a237e"));
         for (int i = 0; i < 4; ++i) {
             flower(cr, i % 2 ? W - 30 : 30, i / 2 ? H - 30 : 30, 22, variant(i), hex("fff176"));
         }
