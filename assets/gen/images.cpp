@@ -1073,23 +1073,24 @@ void snakeArt(const Entry& e, cairo_t* cr, double W, double H) {
         setColor(cr, spot);
         cairo_fill(cr);
     }
-    // head: a wide flat hood
-    ellipse(cr, W * 0.5, H * 0.2, W * 0.42, H * 0.15);
+    // head: a wide flat hood whose top is the picture's top, where the hero's feet stand
+    const double up = H * 0.2 - H * 0.15 - 4;
+    ellipse(cr, W * 0.5, H * 0.2 - up, W * 0.42, H * 0.15);
     fillStroke(cr, body, 5);
-    ellipse(cr, W * 0.5, H * 0.22, W * 0.28, H * 0.08);
+    ellipse(cr, W * 0.5, H * 0.22 - up, W * 0.28, H * 0.08);
     setColor(cr, belly);
     cairo_fill(cr);
     for (int s = -1; s <= 1; s += 2) {
-        circle(cr, W * 0.5 + s * W * 0.2, H * 0.15, W * 0.06);
+        circle(cr, W * 0.5 + s * W * 0.2, H * 0.15 - up, W * 0.06);
         fillStroke(cr, yellow ? RGB{1, 1, 1} : hex("ff5252"), 2);
-        circle(cr, W * 0.5 + s * W * 0.2, H * 0.15, W * 0.025);
+        circle(cr, W * 0.5 + s * W * 0.2, H * 0.15 - up, W * 0.025);
         fillStroke(cr, hex("111111"), 0);
     }
-    cairo_move_to(cr, W * 0.5, H * 0.33);
-    cairo_line_to(cr, W * 0.5, H * 0.38);
-    cairo_line_to(cr, W * 0.46, H * 0.41);
-    cairo_move_to(cr, W * 0.5, H * 0.38);
-    cairo_line_to(cr, W * 0.54, H * 0.41);
+    cairo_move_to(cr, W * 0.5, H * 0.33 - up);
+    cairo_line_to(cr, W * 0.5, H * 0.38 - up);
+    cairo_line_to(cr, W * 0.46, H * 0.41 - up);
+    cairo_move_to(cr, W * 0.5, H * 0.38 - up);
+    cairo_line_to(cr, W * 0.54, H * 0.41 - up);
     setColor(cr, hex("e53935"));
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
@@ -1814,10 +1815,37 @@ std::map<std::string, Fn> buildArts() {
             circle(cr, 60 + (i * 37) % 200, LY(860 + (i * 53) % 230), 10);
             fillStroke(cr, hex("e53935"), 2);
         }
+        // A slimmer tree at the right whose long branch is the pigeon's perch: the pigeon comes to
+        // rest with its feet at layer (549..563, 650), so the branch's top runs there.
+        const double perchTop = 650, perchThick = 18;
+        cairo_move_to(cr, 700, LY(perchTop + 6));
+        cairo_curve_to(cr, 620, LY(perchTop + 2), 560, LY(perchTop), 492, LY(perchTop + 4));
+        cairo_line_to(cr, 492, LY(perchTop - perchThick + 6));
+        cairo_curve_to(cr, 560, LY(perchTop - perchThick), 620, LY(perchTop - perchThick - 2), 700,
+                       LY(perchTop - perchThick - 12));
+        cairo_close_path(cr);
+        fillStroke(cr, hex("795548"), 4);
+        for (auto [x, y, a] : {std::array<double, 3>{505, perchTop + 12, -0.5},
+                               {600, perchTop + 14, 0.4},
+                               {640, perchTop - 22, 2.6}}) {
+            cairo_save(cr);
+            cairo_translate(cr, x, LY(y));
+            cairo_rotate(cr, a);
+            ellipse(cr, 0, 0, 16, 8);
+            fillStroke(cr, hex("66bb6a"), 2);
+            cairo_restore(cr);
+        }
+        roundRect(cr, 692, LY(860), 48, 560, 18);
+        fillStroke(cr, hex("795548"), 4);
+        for (auto [x, y, r] : {std::array<double, 3>{716, 880, 78}, {650, 850, 56}, {760, 800, 60}}) {
+            circle(cr, x, LY(y), r);
+            fillStroke(cr, hex("43a047"), 4);
+        }
     };
     m["butterfly"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         int f = e.getInt("f", 1);
-        double open = std::fabs(std::cos((f - 1) * kPi / 4));  // wings beat over the four frames
+        // wings beat over the four frames; the most closed one still shows them, seen edge-on
+        double open = 0.3 + 0.7 * std::fabs(std::cos((f - 1) * kPi / 4));
         for (int s = -1; s <= 1; s += 2) {
             ellipse(cr, W / 2 + s * W * 0.22 * open, H * 0.38, W * 0.22 * open + 3, H * 0.3);
             fillStroke(cr, hex("ff7043"), 2);

@@ -54,8 +54,19 @@ public:
     std::vector<Att> atts;
     ojson anims = ojson::object();
 
+    // A rig drawn smaller than it was laid out: every place is drawn towards (ox, oy) by k and every
+    // size by k (set before the first bone).
+    double k = 1, ox = 0, oy = 0;
+    double X(double x) const { return ox + (x - ox) * k; }
+    double Y(double y) const { return oy + (y - oy) * k; }
+    int S(int n) const { return int(std::lround(n * k)); }
+
     void bone(const std::string& n, const std::string& parent, double wx, double wy, double len = 40) {
-        bones.push_back({n, parent, wx, wy, len});
+        // the root stays at the skeleton's origin, where the screen places it
+        if (parent.empty())
+            bones.push_back({n, parent, wx, wy, len});
+        else
+            bones.push_back({n, parent, X(wx), Y(wy), len * k});
     }
     const Bone& find(const std::string& n) const {
         for (auto& b : bones)
@@ -67,11 +78,13 @@ public:
               double wy, int w, int h, Draw d, double rot = 0, bool visible = true, bool makeSlot = true) {
         stretchedPart(slot, att, boneName, wx, wy, w, h, h, d, rot, visible, makeSlot);
     }
+    // stretchedPart() takes its places and sizes as laid out (k applies to them).
     // As part(), but the region is drawn `regionH` pixels tall and stretched to `h` on screen: long
     // plain pieces (ropes) reach far without growing the atlas page.
     void stretchedPart(const std::string& slot, const std::string& att, const std::string& boneName,
                        double wx, double wy, int w, int h, int regionH, Draw d, double rot = 0,
                        bool visible = true, bool makeSlot = true) {
+        wx = X(wx), wy = Y(wy), w = S(w), h = S(h), regionH = S(regionH);
         bool have = false;
         for (auto& r : regions) have |= r.name == att;
         if (!have) regions.push_back({att, std::max(2, w), std::max(2, regionH), d});
@@ -99,7 +112,7 @@ public:
     }
     void translate(const std::string& anim, const std::string& b, std::vector<std::array<double, 3>> keys) {
         auto& t = boneTimeline(anim, b, "translate");
-        for (auto& k : keys) t.push_back({{"time", k[0]}, {"x", k[1]}, {"y", k[2]}});
+        for (auto& key : keys) t.push_back({{"time", key[0]}, {"x", key[1] * k}, {"y", key[2] * k}});
     }
     void scale(const std::string& anim, const std::string& b, std::vector<std::array<double, 3>> keys) {
         auto& t = boneTimeline(anim, b, "scale");
@@ -730,6 +743,10 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
 // --------------- animals ---------------
 
 void cowRig(Builder& b) {
+    // Laid out at full size, drawn at 0.8 towards its head's left: standing at its place in the
+    // garden, the whole cow, tail and all, keeps inside the screen's right edge.
+    b.k = 0.8;
+    b.ox = -285;
     b.bone("root", "", 0, 0, 0);
     b.bone("body", "root", -40, 230, 120);
     b.bone("head", "body", -220, 300, 60);

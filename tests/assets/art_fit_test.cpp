@@ -244,3 +244,63 @@ TEST(ArtFit, NothingIsCutByItsOwnPicturesEdge) {
     }
     EXPECT_GT(checked, 300);
 }
+
+// The snake game stands the hero with his picture's bottom on the top of his snake's picture: the
+// hood's top is the picture's top, or he floats above it.
+TEST(ArtFit, SnakeHoodsReachTheTopOfTheirPictures) {
+    for (const char* file : {"V10Snake1.png", "V10Snake2.png"}) {
+        SCOPED_TRACE(file);
+        Png p(pack(file));
+        ASSERT_TRUE(p.ok());
+        int top = -1;
+        for (int y = 0; y < p.h() && top < 0; ++y)
+            for (int x = 0; x < p.w(); ++x)
+                if (p.at(x, y)[3] >= 128) {
+                    top = y;
+                    break;
+                }
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top, 5) << "the hood starts this far below the picture's top";
+    }
+}
+
+// The garden's guests where the garden puts them: the pigeon rests (anchored at its picture's
+// bottom middle, at 0.7) at layer (549, 644) with its feet 9 rows above that bottom, on something of
+// the tree picture; the cow, at x 700 at 0.7, keeps inside the 768 points of the screen; every
+// butterfly frame shows its wings.
+TEST(ArtFit, GardenGuestsPerchFitAndShowTheirWings) {
+    Png tree(pack("V5Tree.png"));
+    ASSERT_TRUE(tree.ok());
+    const int feetRow = int(kBackgroundTop - (644 + 9 * 0.7));
+    int under = 0;
+    for (int x = 549; x <= 563; ++x)
+        for (int y = feetRow + 1; y <= feetRow + 8; ++y) under += tree.at(x, y)[3] == 255;
+    EXPECT_GT(under, 15 * 8 * 9 / 10) << "the pigeon's feet rest on empty sky";
+
+    auto j = skeletonJson("VTQ250122_V5Cow");
+    auto bone = bonePositions(j);
+    double right = -1e9;
+    for (auto& s : j["slots"]) {
+        for (auto& [name, a] : j["skins"][0]["attachments"][s["name"].get<std::string>()].items()) {
+            auto [bx, by] = bone.at(s["bone"].get<std::string>());
+            const double r = a.value("rotation", 0.0) * M_PI / 180, w = a["width"], h = a["height"];
+            const double half = std::abs(std::cos(r)) * w / 2 + std::abs(std::sin(r)) * h / 2;
+            right = std::max(right, bx + a["x"].get<double>() + half);
+        }
+    }
+    EXPECT_LE(700 + 0.7 * right, 768) << "the cow's right end is past the screen's edge";
+
+    auto wingPixels = [](const std::string& file) {
+        Png p(pack(file));
+        int n = 0;
+        for (int y = 0; y < p.h(); ++y)
+            for (int x = 0; x < p.w(); ++x) {
+                auto px = p.at(x, y);
+                n += px[3] == 255 && px[0] > 200 && px[1] > 90;  // the orange and yellow of the wings
+            }
+        return n;
+    };
+    const int open = wingPixels("V5ButterFly1.png");
+    for (int f = 2; f <= 4; ++f)
+        EXPECT_GT(wingPixels("V5ButterFly" + std::to_string(f) + ".png"), open / 6) << "frame " << f;
+}
