@@ -539,24 +539,33 @@ void plateShape(cairo_t* cr, double W, double H, const std::string& part, bool f
     }
 }
 
-void showerShape(cairo_t* cr, double W, double H, double headX, double headY) {
-    // hose from the handle at the lower right up to the head at (headX, headY)
+// A hand shower: a bell-shaped head whose holes face (faceX, faceY), where the spray starts, turned
+// by `tilt` (radians, positive clockwise) from facing straight down, on a hose from the lower right.
+void showerShape(cairo_t* cr, double W, double H, double faceX, double faceY, double tilt) {
+    const double bell = 44, top = 11, face = 20;
+    // the bell's top, where the hose joins it
+    const double jx = faceX - std::sin(tilt) * bell, jy = faceY - std::cos(tilt) * bell;
     cairo_move_to(cr, W * 0.75, H - 14);
-    cairo_curve_to(cr, W * 0.9, H * 0.5, W * 0.5, H * 0.2, headX + 30, headY + 10);
+    cairo_curve_to(cr, W * 0.9, H * 0.5, W * 0.5, H * 0.15, jx + 2, jy + 4);
     setColor(cr, hex("90a4ae"));
-    cairo_set_line_width(cr, 22);
+    cairo_set_line_width(cr, 18);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);  // the hose ends inside the picture
     cairo_stroke(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_save(cr);
-    cairo_translate(cr, headX, headY);
-    cairo_rotate(cr, -0.5);
-    roundRect(cr, -45, -30, 90, 60, 25);
+    cairo_translate(cr, faceX, faceY);
+    cairo_rotate(cr, -tilt);
+    cairo_move_to(cr, -top, -bell);
+    cairo_line_to(cr, top, -bell);
+    cairo_curve_to(cr, top + 4, -bell * 0.4, face, -10, face, 0);
+    cairo_line_to(cr, -face, 0);
+    cairo_curve_to(cr, -face, -10, -top - 4, -bell * 0.4, -top, -bell);
+    cairo_close_path(cr);
     fillStroke(cr, hex("b0bec5"), 4);
-    ellipse(cr, 0, 26, 42, 12);
+    ellipse(cr, 0, 0, face, 6);
     fillStroke(cr, hex("cfd8dc"), 3);
     for (int i = -2; i <= 2; ++i) {
-        circle(cr, i * 14, 26, 3);
+        circle(cr, i * 7, 0, 2.2);
         setColor(cr, hex("455a64"));
         cairo_fill(cr);
     }
@@ -628,7 +637,7 @@ void tool(const Entry& e, cairo_t* cr, double W, double H) {
         text(cr, "SOAP", W / 2, H * 0.62, W * 0.6, H * 0.25, {1, 1, 1}, false);
         for (int i = 0; i < 4; ++i) bubbleShape(cr, W * (0.25 + i * 0.17), H * (0.22 - (i % 2) * 0.08), 14);
     } else if (t == "shower") {
-        showerShape(cr, W, H, W * 0.35, H * 0.25);
+        showerShape(cr, W, H, W * 0.35, H * 0.25 + 30, 0.17);
     } else if (t == "towel") {
         // a folded towel: two soft layers, stripes and a fringed end hanging over the front
         RGB teal = hex("4dd0e1");
@@ -1524,6 +1533,7 @@ std::map<std::string, Fn> buildArts() {
                   : l == "dirt" ? Layer::Dirt
                                 : Layer::Full;
         k.tint = col(e, "ffffff");
+        k.coat = std::stod(e.get("coat", "0.5"));
         drawKid(cr, k);
     };
     m["bigtub"] = [](const Entry&, cairo_t* cr, double W, double) {
@@ -1651,8 +1661,9 @@ std::map<std::string, Fn> buildArts() {
         bubbleShape(cr, W * 0.7, H * 0.2, 17);
     };
     m["shower"] = [](const Entry&, cairo_t* cr, double W, double H) {
-        // the head sits at (23, 257) from the bottom left: the spray starts there
-        showerShape(cr, W, H, 60, H - 257 + 10);
+        // the spray starts at (23, 257) from the bottom left and falls a little to the right of
+        // straight down: the holes face it there
+        showerShape(cr, W, H, 23, H - 257, 0.17);
     };
     m["towel"] = [](const Entry&, cairo_t* cr, double W, double H) {
         cairo_move_to(cr, 10, 20);

@@ -335,7 +335,7 @@ void drawKid(cairo_t* cr, const Kid& k) {
                 // glossy streaks: it reads as milk, honey or paste on the skin rather than as a
                 // dull colour cast
                 cairo_push_group(cr);
-                setColor(cr, k.tint, 0.5);
+                setColor(cr, k.tint, k.coat);
                 cairo_paint(cr);
                 double r = k.headR;
                 uint32_t s = 777;

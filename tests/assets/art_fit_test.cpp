@@ -304,3 +304,67 @@ TEST(ArtFit, GardenGuestsPerchFitAndShowTheirWings) {
     for (int f = 2; f <= 4; ++f)
         EXPECT_GT(wingPixels("V5ButterFly" + std::to_string(f) + ".png"), open / 6) << "frame " << f;
 }
+
+// The hand shower's spray starts at (23, 257) from its picture's bottom left and falls down: the
+// holes are there, the head above them and nothing of it below, where the water goes.
+TEST(ArtFit, ShowerHeadFacesWhereItsSprayFalls) {
+    Png p(pack("V1ShowerU.png"));
+    ASSERT_TRUE(p.ok());
+    const int sx = 23, sy = p.h() - 257;
+    int above = 0, below = 0;
+    for (int dy = 4; dy <= 24; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            above += p.at(sx + dx, sy - dy)[3] == 255;
+            below += p.at(sx + dx, sy + dy + 6)[3] > 0;  // past the plate of holes
+        }
+    EXPECT_GT(above, 13 * 21 * 9 / 10) << "the head is not above the spray's start";
+    EXPECT_EQ(below, 0) << "the head lies where the water falls";
+}
+
+// Milk, and honey at the first pour (the bath shows that layer at 130 of 255), leave the child's
+// own skin colour seen: the overlay over the standing child keeps most of its skin's colourfulness.
+TEST(ArtFit, MilkAndHoneyLeaveTheChildsSkinColour) {
+    struct Case {
+        const char* overlay;
+        double opacity;
+    };
+    for (int c = 1; c <= 3; ++c) {
+        Png child(pack("V1Char" + std::to_string(c) + "2.png"));
+        ASSERT_TRUE(child.ok());
+        for (const Case& k : {Case{"Milk", 1.0}, Case{"Honey", 130 / 255.0}}) {
+            const std::string file = "V1Char" + std::to_string(c) + k.overlay + ".png";
+            SCOPED_TRACE(file);
+            Png over(pack(file));
+            ASSERT_TRUE(over.ok());
+            // the skin: the commonest opaque colour of the child
+            std::map<std::array<int, 3>, int> counts;
+            for (int y = 0; y < child.h(); y += 2)
+                for (int x = 0; x < child.w(); x += 2) {
+                    auto px = child.at(x, y);
+                    if (px[3] == 255) ++counts[{px[0], px[1], px[2]}];
+                }
+            std::array<int, 3> skin{};
+            int most = 0;
+            for (auto& [col, n] : counts)
+                if (n > most) most = n, skin = col;
+            auto chroma = [](double r, double g, double b) {
+                return std::max({r, g, b}) - std::min({r, g, b});
+            };
+            double sum = 0;
+            int n = 0;
+            for (int y = 0; y < child.h(); y += 2)
+                for (int x = 0; x < child.w(); x += 2) {
+                    auto px = child.at(x, y);
+                    if (px[3] != 255 || std::array<int, 3>{px[0], px[1], px[2]} != skin) continue;
+                    auto o = over.at(x, y);
+                    const double a = o[3] / 255.0 * k.opacity;
+                    sum += chroma(px[0] * (1 - a) + o[0] * a, px[1] * (1 - a) + o[1] * a,
+                                  px[2] * (1 - a) + o[2] * a);
+                    ++n;
+                }
+            ASSERT_GT(n, 1000);
+            const double bare = chroma(skin[0], skin[1], skin[2]);
+            EXPECT_GT(sum / n, 0.6 * bare) << "the coated skin's colourfulness " << sum / n << " of " << bare;
+        }
+    }
+}
