@@ -790,7 +790,26 @@ void makeupArt(const Entry& e, cairo_t* cr, double, double) {
             }
             break;
         case 2:  // forehead mark
-            if (v == 0) {
+            if (c == 2) {
+                // the girl's is always a bindi, on her own one (drawn with her head)
+                const double by = cy - r * 0.38;
+                if (v == 0) {
+                    circle(cr, cx, by, r * 0.07);
+                    fillStroke(cr, hex("e53935"), 0);
+                } else if (v % 2) {
+                    circle(cr, cx, by, 21);
+                    fillStroke(cr, vc, 0);
+                    circle(cr, cx, by, 21);
+                    setColor(cr, hex("ffc107"));
+                    cairo_set_line_width(cr, 5);
+                    cairo_stroke(cr);
+                    circle(cr, cx - 6, by - 6, 5);
+                    fillStroke(cr, {1, 1, 1}, 0, 0.8);
+                } else {
+                    star(cr, cx, by, 24, 10, 6);
+                    fillStroke(cr, vc, 3);
+                }
+            } else if (v == 0) {
                 circle(cr, cx, cy - 95, 8);
                 fillStroke(cr, hex("e57373"), 0);
             } else if (v % 2) {
@@ -808,7 +827,8 @@ void makeupArt(const Entry& e, cairo_t* cr, double, double) {
             }
             break;
         case 3: {  // iris colour
-            RGB iris = v == 0 ? hex("5d4037") : variant(v);
+            // eye colours only: the palette's first colour, red, would give red irises
+            RGB iris = v == 0 ? hex("5d4037") : v == 1 ? hex("00acc1") : variant(v);
             for (int s = -1; s <= 1; s += 2) {
                 circle(cr, cx + s * ex, ey + 4, 27);
                 fillStroke(cr, iris, 3);

@@ -368,3 +368,37 @@ TEST(ArtFit, MilkAndHoneyLeaveTheChildsSkinColour) {
         }
     }
 }
+
+// Make-up on the 700 x 1040 faces (head centre (350, 320), radius 230): the girl's forehead mark
+// is a bindi on her own bindi, nothing reaching up her forehead; no eye colour gives red irises.
+TEST(ArtFit, MakeUpGivesTheGirlABindiAndNoEyeIsRed) {
+    const double bx = 350, by = 320 - 230 * 0.38;
+    for (int v = 0; v <= 5; ++v) {
+        const std::string file = "V2Char2Use2_" + std::to_string(v) + ".png";
+        SCOPED_TRACE(file);
+        Png p(pack(file));
+        ASSERT_TRUE(p.ok());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < p.h(); y += 2)
+            for (int x = 0; x < p.w(); x += 2) {
+                if (p.at(x, y)[3] < 128) continue;
+                (std::hypot(x - bx, y - by) <= 32 ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 20) << "no bindi";
+        EXPECT_EQ(outside, 0) << "the mark reaches past her bindi";
+    }
+    for (int c = 1; c <= 3; ++c)
+        for (int v = 1; v <= 5; ++v) {
+            const std::string file = "V2Char" + std::to_string(c) + "Use3_" + std::to_string(v) + ".png";
+            SCOPED_TRACE(file);
+            Png p(pack(file));
+            ASSERT_TRUE(p.ok());
+            // the iris ring, between the pupil (radius 12) and the iris's edge (27), left of each eye
+            for (int s = -1; s <= 1; s += 2) {
+                auto px = p.at(int(350 + s * 230 * 0.42) - 19, int(320 + 230 * 0.02) + 4);
+                ASSERT_EQ(px[3], 255);
+                EXPECT_FALSE(px[0] > 150 && px[1] < 110 && px[2] < 110)
+                    << "red iris rgb(" << px[0] << ", " << px[1] << ", " << px[2] << ")";
+            }
+        }
+}
