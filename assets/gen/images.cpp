@@ -1447,8 +1447,10 @@ std::map<std::string, Fn> buildArts() {
         }
     };
     m["frame"] = [](const Entry& e, cairo_t* cr, double W, double H) {
+        // `bottom=`: a deeper lower border, whose inner edge meets the bottom of the list it frames
+        const double low = e.getInt("bottom", 28);
         roundRect(cr, 4, 4, W - 8, H - 8, 40);
-        roundRect(cr, 28, 28, W - 56, H - 56, 26);
+        roundRect(cr, 28, 28, W - 56, H - 28 - low, 26);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         setColor(cr, col(e));
         cairo_fill_preserve(cr);
@@ -1456,7 +1458,7 @@ std::map<std::string, Fn> buildArts() {
         cairo_set_line_width(cr, 5);
         cairo_stroke(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        roundRect(cr, 28, 28, W - 56, H - 56, 26);
+        roundRect(cr, 28, 28, W - 56, H - 28 - low, 26);
         setColor(cr, {1, 1, 1}, 0.25);
         cairo_fill(cr);
     };

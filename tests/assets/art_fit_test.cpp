@@ -402,3 +402,24 @@ TEST(ArtFit, MakeUpGivesTheGirlABindiAndNoEyeIsRed) {
             }
         }
 }
+
+// The level popup centres its frame at layer y 510 and clips its list of cards at 516 - 691 / 2:
+// the frame's lower border starts where that clip cuts the last card, scrolled to the end, so the
+// card stops at the border, with no strip of window below it and not over the border.
+TEST(ArtFit, LevelPopupFramesItsListDownToTheClip) {
+    Png p(pack("PASN_Popup.png"));
+    ASSERT_TRUE(p.ok());
+    // the lowest row of the window (the frame's translucent inside) in the frame's middle column
+    int windowBottom = -1;
+    bool inBorder = false;
+    for (int y = p.h() - 1; y >= 0 && windowBottom < 0; --y) {
+        const int a = p.at(p.w() / 2, y)[3];
+        if (a == 255) inBorder = true;
+        if (inBorder && a < 200) windowBottom = y;
+    }
+    ASSERT_GE(windowBottom, 0);
+    const double frameBottom = 510 - p.h() / 2.0, clip = 516 - 691 / 2.0;
+    const double edge = frameBottom + (p.h() - 1 - windowBottom);
+    EXPECT_NEAR(edge, clip, 2.0) << "the window's lower edge is at layer y " << edge << ", the clip at "
+                                 << clip;
+}
