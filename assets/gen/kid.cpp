@@ -51,9 +51,15 @@ void drawLids(cairo_t* cr, const Look& L, double cx, double cy, double r) {
 
 void drawHead(cairo_t* cr, const Look& L, double cx, double cy, double r, bool lids, bool happy) {
     double lw = std::max(1.0, r * 0.035);
+    // What the head carries keeps inside the picture (or atlas region) it is drawn in: where the
+    // room is short, the hair ends higher, the turban is lower and the feather smaller.
+    double clipX0, clipTop, clipX1, clipBottom;
+    cairo_clip_extents(cr, &clipX0, &clipTop, &clipX1, &clipBottom);
     // hair behind the head
     if (L.girl) {
-        roundRect(cr, cx - r * 1.1, cy - r * 0.6, r * 2.2, r * 2.3, r * 0.6);
+        const double hairTop = cy - r * 0.6;
+        const double hairH = std::max(r * 1.6, std::min(r * 2.3, clipBottom - 3 - lw - hairTop));
+        roundRect(cr, cx - r * 1.1, hairTop, r * 2.2, hairH, r * 0.6);
         fillStroke(cr, L.hair, lw);
     }
     // ears
@@ -69,10 +75,7 @@ void drawHead(cairo_t* cr, const Look& L, double cx, double cy, double r, bool l
     cairo_curve_to(cr, cx + r * 0.6, cy - r * 0.55, cx - r * 0.2, cy - r * 0.75, cx - r * 0.98, cy - r * 0.2);
     cairo_close_path(cr);
     fillStroke(cr, L.hair, lw);
-    // What stands on the head keeps inside the picture (or atlas region) it is drawn in: where the
-    // room above the head is short, the turban is lower and the feather smaller, tucked in its band.
-    double clipX0, clipTop, clipX1, clipY1;
-    cairo_clip_extents(cr, &clipX0, &clipTop, &clipX1, &clipY1);
+    // the feather, where it must be smaller, is tucked in its band
     const double roof = clipTop + 3 + lw;
     if (L.turban) {
         const double ty = cy - r * 0.75, ry = std::max(r * 0.3, std::min(r * 0.5, ty - roof));

@@ -84,6 +84,14 @@ public:
     void stretchedPart(const std::string& slot, const std::string& att, const std::string& boneName,
                        double wx, double wy, int w, int h, int regionH, Draw d, double rot = 0,
                        bool visible = true, bool makeSlot = true) {
+        if (k != 1)
+            d = [d, k = k](cairo_t* cr, double rw, double rh) {
+                // drawn as laid out, then made smaller, so fixed sizes in `d` shrink with the rest
+                cairo_save(cr);
+                cairo_scale(cr, k, k);
+                d(cr, rw / k, rh / k);
+                cairo_restore(cr);
+            };
         wx = X(wx), wy = Y(wy), w = S(w), h = S(h), regionH = S(regionH);
         bool have = false;
         for (auto& r : regions) have |= r.name == att;
@@ -242,7 +250,7 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
         circle(cr, cx, h * 0.65, h * 0.16);
         fillStroke(cr, vc, 2);
         if (v % 2) {
-            ellipse(cr, cx, h * 0.2, w * 0.1, h * 0.22);
+            ellipse(cr, cx, h * 0.25, w * 0.1, h * 0.2);
             fillStroke(cr, hex("2e7d32"), 2);
         }
     } else if (g == "Tilak" || g == "Bindi") {
@@ -250,12 +258,17 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
             circle(cr, cx, cy, std::min(w, h) * 0.3);
             fillStroke(cr, v ? vc : hex("e53935"), 0);
         } else {
-            cairo_move_to(cr, w * 0.25, 2);
-            cairo_line_to(cr, cx, h - 2);
-            cairo_line_to(cr, w * 0.75, 2);
+            const double lw = w * 0.18;
+            cairo_move_to(cr, w * 0.25, lw / 2 + 1);
+            cairo_line_to(cr, cx, h - lw / 2 - 2);
+            cairo_line_to(cr, w * 0.75, lw / 2 + 1);
             setColor(cr, vc);
-            cairo_set_line_width(cr, w * 0.18);
+            cairo_set_line_width(cr, lw);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_stroke(cr);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         }
     } else if (g == "Iball") {
         for (int s = -1; s <= 1; s += 2) {
@@ -306,7 +319,7 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
             circle(cr, w * (0.15 + i * 0.175), h * 0.85, h * 0.05);
             fillStroke(cr, gold, 0);
         }
-        roundRect(cr, w * 0.18, 0, w * 0.64, h * 0.12, 4);
+        roundRect(cr, w * 0.18, 2, w * 0.64, h * 0.12, 4);
         fillStroke(cr, gold, 2);
     } else if (g == "Top") {
         roundRect(cr, 2, 2, w - 4, h - 4, w * 0.25);
@@ -331,9 +344,11 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
         roundRect(cr, 2, 2, w - 4, h - 4, w * 0.4);
         fillStroke(cr, lighter(vc, 0.2), 3);
     } else if (g == "Flower_mala") {
+        // the garland's ends, at the neck, keep their flowers whole
+        const double fr = w * 0.07, top = fr * 1.3 + 2;
         for (int i = 0; i < 11; ++i) {
             double a = 0.02 * kPi + i * 0.96 * kPi / 10;
-            flower(cr, cx + std::cos(a) * (w * 0.42), std::sin(a) * (h * 0.85), w * 0.07,
+            flower(cr, cx + std::cos(a) * (w * 0.42), top + std::sin(a) * (h * 0.85 - top), fr,
                    i % 2 ? vc : hex("fff59d"), hex("ff7043"));
         }
     } else if (g == "N_r") {
@@ -413,8 +428,8 @@ void childRig(Builder& b, const ChildOpts& o) {
         for (int v = 1; v <= 5; ++v) {
             RGB vc = variantColor(v);
             auto flowers = [vc, squash](cairo_t* cr, double w, double h) {
-                const double step = 26 * squash;
-                for (double y = 8 * squash; y < h - 4 * squash; y += step) {
+                const double step = 26 * squash, first = (w * 0.45 * 1.3 + 2) * squash;
+                for (double y = first; y < h - first; y += step) {
                     cairo_save(cr);
                     cairo_translate(cr, w / 2, y);
                     cairo_scale(cr, 1, squash);
@@ -428,7 +443,7 @@ void childRig(Builder& b, const ChildOpts& o) {
                        roundRect(cr, 2, 2, w - 4, h - 4, 10);
                        fillStroke(cr, vc, 3);
                        for (int i = 0; i < 6; ++i)
-                           flower(cr, 14 + i * (w - 28) / 5, h / 2, h * 0.35, {1, 1, 1}, hex("fff176"));
+                           flower(cr, h * 0.5 + i * (w - h) / 5, h / 2, h * 0.35, {1, 1, 1}, hex("fff176"));
                    });
         }
     }
@@ -598,8 +613,8 @@ void childRig(Builder& b, const ChildOpts& o) {
                 cairo_stroke(cr);
             } else {
                 cairo_move_to(cr, w * 0.1, h * 0.2);
-                cairo_curve_to(cr, w * 0.3, kind == 2 ? h * 1.2 : h * 0.95, w * 0.7,
-                               kind == 2 ? h * 1.2 : h * 0.95, w * 0.9, h * 0.2);
+                cairo_curve_to(cr, w * 0.3, kind == 2 ? h * 1.1 : h * 0.95, w * 0.7,
+                               kind == 2 ? h * 1.1 : h * 0.95, w * 0.9, h * 0.2);
                 cairo_close_path(cr);
                 fillStroke(cr, hex("d84343"), 2);
             }
@@ -629,7 +644,7 @@ void childRig(Builder& b, const ChildOpts& o) {
         b.part(
             "flute", "flute", "arm_r", fcx, fcy, int(fluteLen), int(0.3 * u),
             [](cairo_t* cr, double w, double h) {
-                roundRect(cr, 1, 1, w - 2, h - 2, h / 2);
+                roundRect(cr, 2, 2, w - 4, h - 4, h / 2 - 2);
                 fillStroke(cr, hex("8d6e63"), 2);
                 for (int i = 0; i < 6; ++i) {
                     circle(cr, w * 0.35 + i * w * 0.09, h / 2, h * 0.18);
@@ -646,9 +661,9 @@ void childRig(Builder& b, const ChildOpts& o) {
         b.part("Group-1", "group1", "root", 0, F + 0.3 * u, int(6 * u), int(1.4 * u),
                [](cairo_t* cr, double w, double h) {
                    for (int i = 0; i < 7; ++i) {
-                       ellipse(cr, 20 + i * (w - 40) / 6, h * 0.7, 34, 22);
+                       ellipse(cr, 38 + i * (w - 76) / 6, h - 26, 34, 22);
                        fillStroke(cr, hex("66bb6a"), 2);
-                       flower(cr, 20 + i * (w - 40) / 6, h * 0.45, 14, i % 2 ? hex("f48fb1") : hex("fff176"),
+                       flower(cr, 38 + i * (w - 76) / 6, h - 40, 14, i % 2 ? hex("f48fb1") : hex("fff176"),
                               hex("ff7043"));
                    }
                });
@@ -764,12 +779,12 @@ void cowRig(Builder& b) {
             fillStroke(cr, hex("5d4037"), 2);
         });
     b.part("tail", "cow_tail", "tail", 160, 220, 30, 140, [](cairo_t* cr, double w, double h) {
-        cairo_move_to(cr, w / 2, 2);
+        cairo_move_to(cr, w / 2, 4);
         cairo_line_to(cr, w / 2, h - 20);
         setColor(cr, hex("8d6e63"));
         cairo_set_line_width(cr, 6);
         cairo_stroke(cr);
-        ellipse(cr, w / 2, h - 14, 12, 14);
+        ellipse(cr, w / 2, h - 17, 12, 14);
         fillStroke(cr, hex("5d4037"), 2);
     });
     // a thick neck joins the head to the body; it turns with the head
@@ -792,10 +807,10 @@ void cowRig(Builder& b) {
     });
     b.part("head", "cow_head", "head", -235, 320, 150, 150, [](cairo_t* cr, double w, double h) {
         for (int s = -1; s <= 1; s += 2) {
-            ellipse(cr, w / 2 + s * w * 0.42, h * 0.28, w * 0.12, h * 0.08);
+            ellipse(cr, w / 2 + s * w * 0.36, h * 0.28, w * 0.12, h * 0.08);
             fillStroke(cr, hex("fafafa"), 2);
             cairo_move_to(cr, w / 2 + s * w * 0.2, h * 0.15);
-            cairo_line_to(cr, w / 2 + s * w * 0.3, 2);
+            cairo_line_to(cr, w / 2 + s * w * 0.3, 7);
             setColor(cr, hex("ffe082"));
             cairo_set_line_width(cr, 8);
             cairo_stroke(cr);
@@ -876,7 +891,7 @@ void peacockRig(Builder& b) {
         fillStroke(cr, hex("00897b"), 2);
     });
     b.part("neck", "pc_neck", "neck", 0, 240, 70, 160, [](cairo_t* cr, double w, double h) {
-        roundRect(cr, w * 0.3, h * 0.3, w * 0.4, h * 0.7, w * 0.2);
+        roundRect(cr, w * 0.3, h * 0.3, w * 0.4, h * 0.7 - 3, w * 0.2);
         fillStroke(cr, hex("1565c0"), 3);
         circle(cr, w * 0.45, h * 0.25, w * 0.3);
         fillStroke(cr, hex("1565c0"), 3);
@@ -888,8 +903,8 @@ void peacockRig(Builder& b) {
         setColor(cr, {1, 1, 1});
         cairo_fill(cr);
         for (int i = 0; i < 3; ++i) {
-            cairo_move_to(cr, w * 0.5, h * 0.08);
-            cairo_line_to(cr, w * (0.4 + i * 0.12), 0);
+            cairo_move_to(cr, w * 0.5, h * 0.1);
+            cairo_line_to(cr, w * (0.4 + i * 0.12), 3);
             setColor(cr, hex("0d47a1"));
             cairo_set_line_width(cr, 3);
             cairo_stroke(cr);

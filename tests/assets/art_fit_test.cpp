@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -228,7 +230,8 @@ int opaqueOnEdges(const Png& p, int x0, int y0, int w, int h, const std::string&
 
 // No character, prop or badge is cut by its own picture's edge (a feather sliced flat, a crown's
 // points missing): an opaque pixel on a picture's border means the drawing goes on past it.
-// Scenery and boxes that fill their edges by design are named above.
+// Scenery and boxes that fill their edges by design are named above; every skeleton part is
+// checked against its region of the atlas page.
 TEST(ArtFit, NothingIsCutByItsOwnPicturesEdge) {
     int checked = 0;
     for (const assetgen::Entry& e : manifest()) {
@@ -240,6 +243,21 @@ TEST(ArtFit, NothingIsCutByItsOwnPicturesEdge) {
             EXPECT_EQ(opaqueOnEdges(p, 0, 0, p.w(), p.h(), edges), 0)
                 << e.name << " (art=" << e.get("art") << ") is cut by its edges " << edges;
             ++checked;
+        } else if (e.kind == "skeleton") {
+            // every part of a skeleton, against its own region of the atlas page
+            Png page(pack(e.name + ".png"));
+            ASSERT_TRUE(page.ok()) << e.name;
+            std::istringstream atlas(slurp(pack(e.name + ".atlas")));
+            std::string line, region;
+            int x = 0, y = 0, w = 0, h = 0;
+            while (std::getline(atlas, line)) {
+                if (!line.empty() && line[0] != ' ' && line.find(':') == std::string::npos) region = line;
+                if (std::sscanf(line.c_str(), "  xy: %d, %d", &x, &y) == 2) continue;
+                if (std::sscanf(line.c_str(), "  size: %d, %d", &w, &h) != 2 || region.empty()) continue;
+                EXPECT_EQ(opaqueOnEdges(page, x, y, w, h, "tblr"), 0)
+                    << e.name << ": part " << region << " is cut by its region's edges";
+                ++checked;
+            }
         }
     }
     EXPECT_GT(checked, 300);
