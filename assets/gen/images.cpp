@@ -24,6 +24,10 @@ RGB variant(int v) { return kPalette[(v + 5) % 6]; }
 // y in layer units for the 768 x 1300 full-screen pictures (centred at layer y 512).
 double LY(double y) { return 1162 - y; }
 
+// The level card's round hole (LSBack.png, 276 x 360) through which the plate's number shows: under
+// the preview window's lower right corner, where no level's moving preview reaches.
+constexpr double kCardNumberX = 230, kCardNumberY = 331, kCardNumberR = 23;
+
 void iconShape(cairo_t* cr, const std::string& icon, double cx, double cy, double s) {
     RGB w{1, 1, 1};
     double lw = s * 0.1;
@@ -535,22 +539,33 @@ void plateShape(cairo_t* cr, double W, double H, const std::string& part, bool f
     }
 }
 
-void showerShape(cairo_t* cr, double W, double H, double headX, double headY) {
-    // hose from the handle at the lower right up to the head at (headX, headY)
-    cairo_move_to(cr, W * 0.75, H * 0.95);
-    cairo_curve_to(cr, W * 0.9, H * 0.5, W * 0.5, H * 0.2, headX + 30, headY + 10);
+// A hand shower: a bell-shaped head whose holes face (faceX, faceY), where the spray starts, turned
+// by `tilt` (radians, positive clockwise) from facing straight down, on a hose from the lower right.
+void showerShape(cairo_t* cr, double W, double H, double faceX, double faceY, double tilt) {
+    const double bell = 44, top = 11, face = 20;
+    // the bell's top, where the hose joins it
+    const double jx = faceX - std::sin(tilt) * bell, jy = faceY - std::cos(tilt) * bell;
+    cairo_move_to(cr, W * 0.75, H - 14);
+    cairo_curve_to(cr, W * 0.9, H * 0.5, W * 0.5, H * 0.15, jx + 2, jy + 4);
     setColor(cr, hex("90a4ae"));
-    cairo_set_line_width(cr, 22);
+    cairo_set_line_width(cr, 18);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);  // the hose ends inside the picture
     cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_save(cr);
-    cairo_translate(cr, headX, headY);
-    cairo_rotate(cr, -0.5);
-    roundRect(cr, -45, -30, 90, 60, 25);
+    cairo_translate(cr, faceX, faceY);
+    cairo_rotate(cr, -tilt);
+    cairo_move_to(cr, -top, -bell);
+    cairo_line_to(cr, top, -bell);
+    cairo_curve_to(cr, top + 4, -bell * 0.4, face, -10, face, 0);
+    cairo_line_to(cr, -face, 0);
+    cairo_curve_to(cr, -face, -10, -top - 4, -bell * 0.4, -top, -bell);
+    cairo_close_path(cr);
     fillStroke(cr, hex("b0bec5"), 4);
-    ellipse(cr, 0, 26, 42, 12);
+    ellipse(cr, 0, 0, face, 6);
     fillStroke(cr, hex("cfd8dc"), 3);
     for (int i = -2; i <= 2; ++i) {
-        circle(cr, i * 14, 26, 3);
+        circle(cr, i * 7, 0, 2.2);
         setColor(cr, hex("455a64"));
         cairo_fill(cr);
     }
@@ -622,7 +637,7 @@ void tool(const Entry& e, cairo_t* cr, double W, double H) {
         text(cr, "SOAP", W / 2, H * 0.62, W * 0.6, H * 0.25, {1, 1, 1}, false);
         for (int i = 0; i < 4; ++i) bubbleShape(cr, W * (0.25 + i * 0.17), H * (0.22 - (i % 2) * 0.08), 14);
     } else if (t == "shower") {
-        showerShape(cr, W, H, W * 0.35, H * 0.25);
+        showerShape(cr, W, H, W * 0.35, H * 0.25 + 30, 0.17);
     } else if (t == "towel") {
         // a folded towel: two soft layers, stripes and a fringed end hanging over the front
         RGB teal = hex("4dd0e1");
@@ -652,16 +667,18 @@ void tool(const Entry& e, cairo_t* cr, double W, double H) {
         text(cr, "HONEY", W / 2, H * 0.66, W * 0.6, H * 0.16, {1, 1, 1}, true, hex("8d5b00"));
         if (e.getInt("stick")) {
             cairo_move_to(cr, W * 0.5, H * 0.35);
-            cairo_line_to(cr, W * 0.72, H * 0.02);
+            cairo_line_to(cr, W * 0.72, H * 0.06);
             setColor(cr, hex("8d6e63"));
             cairo_set_line_width(cr, 12);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_stroke(cr);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
         }
     } else if (t == "leafbowl") {
         bowlShape(cr, W, H, "full", hex("ffd000"));
         if (e.getInt("leaf")) {
-            leafShape(cr, W * 0.5, H * 0.25, W * 0.15, H * 0.02, 30);
-            leafShape(cr, W * 0.55, H * 0.25, W * 0.85, H * 0.0, 26);
+            leafShape(cr, W * 0.5, H * 0.25, W * 0.15, H * 0.05, 30);
+            leafShape(cr, W * 0.55, H * 0.25, W * 0.85, H * 0.04, 26);
         }
     } else if (t == "plate") {
         ellipse(cr, W / 2, H * 0.55, W * 0.48, H * 0.4);
@@ -763,7 +780,7 @@ void makeupArt(const Entry& e, cairo_t* cr, double, double) {
     switch (k) {
         case 1:  // crown on the hair
             cairo_move_to(cr, cx - 150, cy - 190);
-            for (int i = 0; i <= 6; ++i) cairo_line_to(cr, cx - 150 + i * 50, cy - (i % 2 ? 330 : 250));
+            for (int i = 0; i <= 6; ++i) cairo_line_to(cr, cx - 150 + i * 50, cy - (i % 2 ? 310 : 250));
             cairo_line_to(cr, cx + 150, cy - 190);
             cairo_close_path(cr);
             fillStroke(cr, hex("ffc107"), 5);
@@ -773,7 +790,26 @@ void makeupArt(const Entry& e, cairo_t* cr, double, double) {
             }
             break;
         case 2:  // forehead mark
-            if (v == 0) {
+            if (c == 2) {
+                // the girl's is always a bindi, on her own one (drawn with her head)
+                const double by = cy - r * 0.38;
+                if (v == 0) {
+                    circle(cr, cx, by, r * 0.07);
+                    fillStroke(cr, hex("e53935"), 0);
+                } else if (v % 2) {
+                    circle(cr, cx, by, 21);
+                    fillStroke(cr, vc, 0);
+                    circle(cr, cx, by, 21);
+                    setColor(cr, hex("ffc107"));
+                    cairo_set_line_width(cr, 5);
+                    cairo_stroke(cr);
+                    circle(cr, cx - 6, by - 6, 5);
+                    fillStroke(cr, {1, 1, 1}, 0, 0.8);
+                } else {
+                    star(cr, cx, by, 24, 10, 6);
+                    fillStroke(cr, vc, 3);
+                }
+            } else if (v == 0) {
                 circle(cr, cx, cy - 95, 8);
                 fillStroke(cr, hex("e57373"), 0);
             } else if (v % 2) {
@@ -791,7 +827,8 @@ void makeupArt(const Entry& e, cairo_t* cr, double, double) {
             }
             break;
         case 3: {  // iris colour
-            RGB iris = v == 0 ? hex("5d4037") : variant(v);
+            // eye colours only: the palette's first colour, red, would give red irises
+            RGB iris = v == 0 ? hex("5d4037") : v == 1 ? hex("00acc1") : variant(v);
             for (int s = -1; s <= 1; s += 2) {
                 circle(cr, cx + s * ex, ey + 4, 27);
                 fillStroke(cr, iris, 3);
@@ -1065,23 +1102,24 @@ void snakeArt(const Entry& e, cairo_t* cr, double W, double H) {
         setColor(cr, spot);
         cairo_fill(cr);
     }
-    // head: a wide flat hood
-    ellipse(cr, W * 0.5, H * 0.2, W * 0.42, H * 0.15);
+    // head: a wide flat hood whose top is the picture's top, where the hero's feet stand
+    const double up = H * 0.2 - H * 0.15 - 4;
+    ellipse(cr, W * 0.5, H * 0.2 - up, W * 0.42, H * 0.15);
     fillStroke(cr, body, 5);
-    ellipse(cr, W * 0.5, H * 0.22, W * 0.28, H * 0.08);
+    ellipse(cr, W * 0.5, H * 0.22 - up, W * 0.28, H * 0.08);
     setColor(cr, belly);
     cairo_fill(cr);
     for (int s = -1; s <= 1; s += 2) {
-        circle(cr, W * 0.5 + s * W * 0.2, H * 0.15, W * 0.06);
+        circle(cr, W * 0.5 + s * W * 0.2, H * 0.15 - up, W * 0.06);
         fillStroke(cr, yellow ? RGB{1, 1, 1} : hex("ff5252"), 2);
-        circle(cr, W * 0.5 + s * W * 0.2, H * 0.15, W * 0.025);
+        circle(cr, W * 0.5 + s * W * 0.2, H * 0.15 - up, W * 0.025);
         fillStroke(cr, hex("111111"), 0);
     }
-    cairo_move_to(cr, W * 0.5, H * 0.33);
-    cairo_line_to(cr, W * 0.5, H * 0.38);
-    cairo_line_to(cr, W * 0.46, H * 0.41);
-    cairo_move_to(cr, W * 0.5, H * 0.38);
-    cairo_line_to(cr, W * 0.54, H * 0.41);
+    cairo_move_to(cr, W * 0.5, H * 0.33 - up);
+    cairo_line_to(cr, W * 0.5, H * 0.38 - up);
+    cairo_line_to(cr, W * 0.46, H * 0.41 - up);
+    cairo_move_to(cr, W * 0.5, H * 0.38 - up);
+    cairo_line_to(cr, W * 0.54, H * 0.41 - up);
     setColor(cr, hex("e53935"));
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
@@ -1167,11 +1205,12 @@ std::map<std::string, Fn> buildArts() {
         cairo_paint(cr);
     };
     m["board"] = [](const Entry&, cairo_t* cr, double W, double H) {
+        // a light frame around a deep blue panel: the instructions' white lines and the result
+        // texts' white outlines read on it at a glance
         roundRect(cr, 6, 6, W - 12, H - 12, 40);
         fillStroke(cr, hex("fff3e0"), 10);
         roundRect(cr, 22, 22, W - 44, H - 44, 30);
-        setColor(cr, hex("ffe0b2"));
-        cairo_fill(cr);
+        vGradient(cr, 22, H - 22, hex("303f9f"), hex("1a237e"));
         for (int i = 0; i < 4; ++i) {
             flower(cr, i % 2 ? W - 30 : 30, i / 2 ? H - 30 : 30, 22, variant(i), hex("fff176"));
         }
@@ -1191,10 +1230,12 @@ std::map<std::string, Fn> buildArts() {
         RGB terracotta = hex("d2691e");
         if (k == "gold") {
             potShape(cr, W / 2, 4, W - 8, H - 8, hex("ffc107"), false);
-        } else if (k == "whole" || k == "round") {
+        } else if (k == "round") {
             potShape(cr, W / 2, 3, W - 6, H - 6, terracotta, false);
-        } else if (k == "broken") {
-            potShape(cr, W / 2, 3, W - 6, H - 6, hex("a1887f"), true);
+        } else if (k == "whole" || k == "broken") {
+            // the belly's edge keeps off the picture's sides
+            const double w = W - std::max(6.0, W * 0.1);
+            potShape(cr, W / 2, 3, w, H - 6, k == "whole" ? terracotta : hex("a1887f"), k == "broken");
         } else if (k == "empty") {
             // a greyed outline: the life that is lost
             potShape(cr, W / 2, 3, W - 6, H - 6, hex("9e9e9e"), false);
@@ -1286,9 +1327,12 @@ std::map<std::string, Fn> buildArts() {
         drawKid(cr, k);
     };
     m["card"] = [](const Entry&, cairo_t* cr, double W, double H) {
-        // frame with a window the preview and the number plate show through
+        // frame with a window the preview shows through and, below it, a round hole for the level
+        // number the plate behind carries: no preview reaches that corner, so the number stays whole
         roundRect(cr, 2, 2, W - 4, H - 4, 26);
         roundRect(cr, 20, 44, W - 40, H - 108, 18);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, kCardNumberX, kCardNumberY, kCardNumberR, 0, 2 * kPi);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         setColor(cr, hex("ff8a65"));
         cairo_fill_preserve(cr);
@@ -1297,14 +1341,15 @@ std::map<std::string, Fn> buildArts() {
         cairo_stroke(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         for (int i = 0; i < 5; ++i) {
-            star(cr, 40 + i * 49, H - 32, 12, 5, 5);
+            star(cr, 34 + i * 36, H - 30, 12, 5, 5);
             setColor(cr, hex("fff59d"));
             cairo_fill(cr);
         }
     };
     m["lvlplate"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         int n = e.getInt("n", 1);
-        cairo_rectangle(cr, 0, 0, W, H);
+        // the card's own outline, so no square corner shows around its rounded ones
+        roundRect(cr, 4, 4, W - 8, H - 8, 24);
         vGradient(cr, 0, H, lighter(variant(n), 0.6), lighter(variant(n), 0.25));
         // Scenery that the small moving preview in front of the plate needs to read as its game.
         if (n == 7) {
@@ -1348,8 +1393,12 @@ std::map<std::string, Fn> buildArts() {
                 }
             }
         }
-        text(cr, std::to_string(n), W * 0.82, H * 0.8, 60, 60, {1, 1, 1}, true, darker(variant(n), 0.3),
-             0.08);
+        // the number, in the card's round hole
+        circle(cr, kCardNumberX, kCardNumberY, kCardNumberR + 4);
+        setColor(cr, lighter(variant(n), 0.15));
+        cairo_fill(cr);
+        text(cr, std::to_string(n), kCardNumberX, kCardNumberY + 1, kCardNumberR * 1.7, kCardNumberR * 1.5,
+             {1, 1, 1}, true, darker(variant(n), 0.35), 0.1);
     };
     m["banner"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         // frame 1 is the rolled-up scroll; frames 2 to 4 unroll it
@@ -1374,7 +1423,7 @@ std::map<std::string, Fn> buildArts() {
             roundRect(cr, rx - 5, 8, 4, H - 16, 2);
             setColor(cr, {1, 1, 1}, 0.5);
             cairo_fill(cr);
-            for (double ky : {4.0, H - 4.0}) {
+            for (double ky : {6.0, H - 6.0}) {
                 ellipse(cr, rx, ky, 8, 4);
                 fillStroke(cr, hex("8d6e63"), 2);
             }
@@ -1382,7 +1431,12 @@ std::map<std::string, Fn> buildArts() {
     };
     m["newtag"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         int f = e.getInt("frame", 1);
-        star(cr, W / 2, H / 2, W * 0.5, H * 0.36, 12);
+        // the burst is squeezed to the tag's shape so all its points stay inside
+        cairo_save(cr);
+        cairo_translate(cr, W / 2, H / 2);
+        cairo_scale(cr, 1, H / W);
+        star(cr, 0, 0, W * 0.47, W * 0.34, 12);
+        cairo_restore(cr);
         fillStroke(cr, f == 2 ? hex("ff5252") : hex("e53935"), 3);
         text(cr, "NEW", W / 2, H / 2, W * 0.6, H * 0.45, {1, 1, 1}, false);
         for (int i = 0; i < 3; ++i) {
@@ -1393,8 +1447,10 @@ std::map<std::string, Fn> buildArts() {
         }
     };
     m["frame"] = [](const Entry& e, cairo_t* cr, double W, double H) {
+        // `bottom=`: a deeper lower border, whose inner edge meets the bottom of the list it frames
+        const double low = e.getInt("bottom", 28);
         roundRect(cr, 4, 4, W - 8, H - 8, 40);
-        roundRect(cr, 28, 28, W - 56, H - 56, 26);
+        roundRect(cr, 28, 28, W - 56, H - 28 - low, 26);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
         setColor(cr, col(e));
         cairo_fill_preserve(cr);
@@ -1402,7 +1458,7 @@ std::map<std::string, Fn> buildArts() {
         cairo_set_line_width(cr, 5);
         cairo_stroke(cr);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        roundRect(cr, 28, 28, W - 56, H - 56, 26);
+        roundRect(cr, 28, 28, W - 56, H - 28 - low, 26);
         setColor(cr, {1, 1, 1}, 0.25);
         cairo_fill(cr);
     };
@@ -1433,15 +1489,37 @@ std::map<std::string, Fn> buildArts() {
             setColor(cr, hex("81d4fa"));
             cairo_fill(cr);
         } else {
+            // the body's lower edge, a curve from rim to rim through (W / 2, bottom)
+            const double low = H - 10;
+            auto edgeAt = [&](double x) {
+                double best = rimY, dist = W;
+                for (int i = 0; i <= 400; ++i) {
+                    const double t = i / 400.0, u = 1 - t;
+                    const double bx =
+                        W * (0.03 * u * u * u + 0.15 * u * u * t + 2.85 * u * t * t + 0.97 * t * t * t);
+                    if (std::abs(bx - x) < dist) {
+                        dist = std::abs(bx - x);
+                        best = rimY * (u * u * u + t * t * t) + low * 3 * u * t;
+                    }
+                }
+                return best;
+            };
+            // two feet under the body, their tops hidden inside it so they stand attached; they
+            // keep off the picture's bottom and its lower right corner (the level card's number)
+            for (double fx : {W * 0.3, W * 0.7}) {
+                const double top = edgeAt(fx) - 14;
+                cairo_move_to(cr, fx - 16, top);
+                cairo_line_to(cr, fx + 16, top);
+                cairo_line_to(cr, fx + 12, top + 34);
+                cairo_curve_to(cr, fx + 12, top + 40, fx - 12, top + 40, fx - 12, top + 34);
+                cairo_close_path(cr);
+                fillStroke(cr, hex("0288d1"), 3);
+            }
             cairo_move_to(cr, W * 0.03, rimY);
-            cairo_curve_to(cr, W * 0.05, H - 10, W * 0.95, H - 10, W * 0.97, rimY);
+            cairo_curve_to(cr, W * 0.05, low, W * 0.95, low, W * 0.97, rimY);
             cairo_curve_to(cr, W * 0.7, rimY + 40, W * 0.3, rimY + 40, W * 0.03, rimY);
             cairo_close_path(cr);
             fillStroke(cr, hex("4fc3f7"), 5);
-            for (int i = 0; i < 4; ++i) {
-                roundRect(cr, W * 0.12 + i * W * 0.2, H - 22, 26, 22, 8);
-                fillStroke(cr, hex("0288d1"), 3);
-            }
             for (int i = 0; i < 9; ++i) bubbleShape(cr, W * 0.1 + i * W * 0.1, rimY + 10 - (i % 2) * 14, 18);
         }
     };
@@ -1450,7 +1528,8 @@ std::map<std::string, Fn> buildArts() {
         k.c = e.getInt("c", 1);
         bool c1 = k.c == 1;
         k.cx = W / 2;
-        k.headY = c1 ? 80 : 55;
+        // the turban of the third look needs a little room above his head
+        k.headY = c1 ? 80 : k.c == 3 ? 61 : 55;
         k.headR = c1 ? 60 : 50;
         k.feetY = 300;
         k.pose = Pose::Seat;
@@ -1469,13 +1548,14 @@ std::map<std::string, Fn> buildArts() {
         k.headR = k.c == 2 ? 92 : 96;
         k.cx = W / 2 + 1;
         k.headY = eyeLine[k.c] - k.headR * 0.05;
-        k.feetY = 615;
+        k.feetY = 608;  // the feet keep inside the picture
         std::string l = e.get("layer");
         k.layer = l == "lids"   ? Layer::Lids
                   : l == "tint" ? Layer::Tint
                   : l == "dirt" ? Layer::Dirt
                                 : Layer::Full;
         k.tint = col(e, "ffffff");
+        k.coat = std::stod(e.get("coat", "0.5"));
         drawKid(cr, k);
     };
     m["bigtub"] = [](const Entry&, cairo_t* cr, double W, double) {
@@ -1600,11 +1680,12 @@ std::map<std::string, Fn> buildArts() {
         fillStroke(cr, hex("f48fb1"), 4);
         text(cr, "SOAP", W / 2, H * 0.57, W * 0.6, H * 0.3, {1, 1, 1}, false);
         bubbleShape(cr, W * 0.25, H * 0.2, 14);
-        bubbleShape(cr, W * 0.7, H * 0.15, 18);
+        bubbleShape(cr, W * 0.7, H * 0.2, 17);
     };
     m["shower"] = [](const Entry&, cairo_t* cr, double W, double H) {
-        // the head sits at (23, 257) from the bottom left: the spray starts there
-        showerShape(cr, W, H, 60, H - 257 + 10);
+        // the spray starts at (23, 257) from the bottom left and falls a little to the right of
+        // straight down: the holes face it there
+        showerShape(cr, W, H, 23, H - 257, 0.17);
     };
     m["towel"] = [](const Entry&, cairo_t* cr, double W, double H) {
         cairo_move_to(cr, 10, 20);
@@ -1635,7 +1716,7 @@ std::map<std::string, Fn> buildArts() {
     m["honeystick"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         bool honey = e.get("part") == "honey";
         if (!honey) {
-            roundRect(cr, W / 2 - 10, 0, 20, H * 0.8, 10);
+            roundRect(cr, W / 2 - 10, 3, 20, H * 0.8 - 3, 10);
             fillStroke(cr, hex("a1887f"), 3);
             for (int i = 0; i < 4; ++i) {
                 roundRect(cr, W / 2 - 40 + i * 3, H * 0.72 + i * 16, 80 - i * 6, 14, 7);
@@ -1767,10 +1848,37 @@ std::map<std::string, Fn> buildArts() {
             circle(cr, 60 + (i * 37) % 200, LY(860 + (i * 53) % 230), 10);
             fillStroke(cr, hex("e53935"), 2);
         }
+        // A slimmer tree at the right whose long branch is the pigeon's perch: the pigeon comes to
+        // rest with its feet at layer (549..563, 650), so the branch's top runs there.
+        const double perchTop = 650, perchThick = 18;
+        cairo_move_to(cr, 700, LY(perchTop + 6));
+        cairo_curve_to(cr, 620, LY(perchTop + 2), 560, LY(perchTop), 492, LY(perchTop + 4));
+        cairo_line_to(cr, 492, LY(perchTop - perchThick + 6));
+        cairo_curve_to(cr, 560, LY(perchTop - perchThick), 620, LY(perchTop - perchThick - 2), 700,
+                       LY(perchTop - perchThick - 12));
+        cairo_close_path(cr);
+        fillStroke(cr, hex("795548"), 4);
+        for (auto [x, y, a] : {std::array<double, 3>{505, perchTop + 12, -0.5},
+                               {600, perchTop + 14, 0.4},
+                               {640, perchTop - 22, 2.6}}) {
+            cairo_save(cr);
+            cairo_translate(cr, x, LY(y));
+            cairo_rotate(cr, a);
+            ellipse(cr, 0, 0, 16, 8);
+            fillStroke(cr, hex("66bb6a"), 2);
+            cairo_restore(cr);
+        }
+        roundRect(cr, 692, LY(860), 48, 560, 18);
+        fillStroke(cr, hex("795548"), 4);
+        for (auto [x, y, r] : {std::array<double, 3>{716, 880, 78}, {650, 850, 56}, {760, 800, 60}}) {
+            circle(cr, x, LY(y), r);
+            fillStroke(cr, hex("43a047"), 4);
+        }
     };
     m["butterfly"] = [](const Entry& e, cairo_t* cr, double W, double H) {
         int f = e.getInt("f", 1);
-        double open = std::fabs(std::cos((f - 1) * kPi / 4));  // wings beat over the four frames
+        // wings beat over the four frames; the most closed one still shows them, seen edge-on
+        double open = 0.3 + 0.7 * std::fabs(std::cos((f - 1) * kPi / 4));
         for (int s = -1; s <= 1; s += 2) {
             ellipse(cr, W / 2 + s * W * 0.22 * open, H * 0.38, W * 0.22 * open + 3, H * 0.3);
             fillStroke(cr, hex("ff7043"), 2);
@@ -1836,7 +1944,7 @@ std::map<std::string, Fn> buildArts() {
         k.cx = W / 2;
         k.headR = W * 0.24;
         k.headY = k.headR + 8;
-        k.feetY = H - 2;
+        k.feetY = H - 6;
         drawKid(cr, k);
     };
     // The program's icon for desktop menus: the hero's head on a round sky badge.
@@ -1894,10 +2002,14 @@ std::map<std::string, Fn> buildArts() {
                 flower(cr, 40 + i * (W - 80) / 17, H * 0.05 + 20, 18, variant(i), hex("fff176"));
         }
     };
-    m["topbar"] = [](const Entry&, cairo_t* cr, double W, double H) {
-        roundRect(cr, 4, 4, W - 8, H - 8, H / 2 - 4);
+    m["topbar"] = [](const Entry& e, cairo_t* cr, double W, double H) {
+        // The bar fills the bottom `bar=` rows from x `left=` to `right=`; the rest stays clear
+        // (the manifest says why the picture is bigger than its bar).
+        const double bh = std::min(H, double(e.getInt("bar", int(H)))), x0 = e.getInt("left", 0);
+        const double y0 = H - bh, bw = e.getInt("right", int(W)) - x0;
+        roundRect(cr, x0 + 4, y0 + 4, bw - 8, bh - 8, bh / 2 - 4);
         fillStroke(cr, hex("6d4c41"), 4);
-        roundRect(cr, 12, 12, W - 24, H - 24, H / 2 - 12);
+        roundRect(cr, x0 + 12, y0 + 12, bw - 24, bh - 24, bh / 2 - 12);
         setColor(cr, hex("8d6e63"));
         cairo_fill(cr);
     };

@@ -1,5 +1,6 @@
 #include "kid.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -50,9 +51,15 @@ void drawLids(cairo_t* cr, const Look& L, double cx, double cy, double r) {
 
 void drawHead(cairo_t* cr, const Look& L, double cx, double cy, double r, bool lids, bool happy) {
     double lw = std::max(1.0, r * 0.035);
+    // What the head carries keeps inside the picture (or atlas region) it is drawn in: where the
+    // room is short, the hair ends higher, the turban is lower and the feather smaller.
+    double clipX0, clipTop, clipX1, clipBottom;
+    cairo_clip_extents(cr, &clipX0, &clipTop, &clipX1, &clipBottom);
     // hair behind the head
     if (L.girl) {
-        roundRect(cr, cx - r * 1.1, cy - r * 0.6, r * 2.2, r * 2.3, r * 0.6);
+        const double hairTop = cy - r * 0.6;
+        const double hairH = std::max(r * 1.6, std::min(r * 2.3, clipBottom - 3 - lw - hairTop));
+        roundRect(cr, cx - r * 1.1, hairTop, r * 2.2, hairH, r * 0.6);
         fillStroke(cr, L.hair, lw);
     }
     // ears
@@ -68,21 +75,34 @@ void drawHead(cairo_t* cr, const Look& L, double cx, double cy, double r, bool l
     cairo_curve_to(cr, cx + r * 0.6, cy - r * 0.55, cx - r * 0.2, cy - r * 0.75, cx - r * 0.98, cy - r * 0.2);
     cairo_close_path(cr);
     fillStroke(cr, L.hair, lw);
+    // the feather, where it must be smaller, is tucked in its band
+    const double roof = clipTop + 3 + lw;
     if (L.turban) {
-        ellipse(cr, cx, cy - r * 0.75, r * 1.05, r * 0.5);
+        const double ty = cy - r * 0.75, ry = std::max(r * 0.3, std::min(r * 0.5, ty - roof));
+        ellipse(cr, cx, ty, r * 1.05, ry);
         fillStroke(cr, L.accent, lw);
         circle(cr, cx, cy - r * 0.85, r * 0.14);
         fillStroke(cr, hex("ffd54f"), lw);
     }
     if (L.feather) {
         // peacock feather in a golden band
+        const double lean = 0.35;
+        // how far the feather reaches above its foot, at full size
+        const double reach =
+            r * 0.45 * std::cos(lean) + std::hypot(r * 0.5 * std::cos(lean), r * 0.22 * std::sin(lean));
+        double footY = cy - r * 1.0, size = 1;
+        if (footY - reach < roof) {
+            footY = cy - r * 0.8;
+            size = std::clamp((footY - roof) / reach, 0.2, 1.0);
+        }
         cairo_save(cr);
-        cairo_translate(cr, cx + r * 0.35, cy - r * 1.0);
-        cairo_rotate(cr, 0.35);
+        cairo_translate(cr, cx + r * 0.35, footY);
+        cairo_rotate(cr, lean);
+        cairo_scale(cr, size, size);
         ellipse(cr, 0, -r * 0.45, r * 0.22, r * 0.5);
-        fillStroke(cr, hex("2e7d32"), lw);
+        fillStroke(cr, hex("2e7d32"), lw / size);
         ellipse(cr, 0, -r * 0.55, r * 0.13, r * 0.2);
-        fillStroke(cr, hex("1565c0"), lw * 0.6);
+        fillStroke(cr, hex("1565c0"), lw * 0.6 / size);
         circle(cr, 0, -r * 0.55, r * 0.06);
         fillStroke(cr, hex("0d1b4a"), 0);
         cairo_restore(cr);
@@ -318,7 +338,7 @@ void drawKid(cairo_t* cr, const Kid& k) {
                 // glossy streaks: it reads as milk, honey or paste on the skin rather than as a
                 // dull colour cast
                 cairo_push_group(cr);
-                setColor(cr, k.tint, 0.5);
+                setColor(cr, k.tint, k.coat);
                 cairo_paint(cr);
                 double r = k.headR;
                 uint32_t s = 777;

@@ -23,6 +23,7 @@ struct Kid {
     Pose pose = Pose::Stand;
     Layer layer = Layer::Full;
     RGB tint{1, 1, 1};
+    double coat = 0.5;  // how thick the tint's even coat is; its drips and streaks come on top
     bool happy = true;
 };
 

@@ -54,8 +54,19 @@ public:
     std::vector<Att> atts;
     ojson anims = ojson::object();
 
+    // A rig drawn smaller than it was laid out: every place is drawn towards (ox, oy) by k and every
+    // size by k (set before the first bone).
+    double k = 1, ox = 0, oy = 0;
+    double X(double x) const { return ox + (x - ox) * k; }
+    double Y(double y) const { return oy + (y - oy) * k; }
+    int S(int n) const { return int(std::lround(n * k)); }
+
     void bone(const std::string& n, const std::string& parent, double wx, double wy, double len = 40) {
-        bones.push_back({n, parent, wx, wy, len});
+        // the root stays at the skeleton's origin, where the screen places it
+        if (parent.empty())
+            bones.push_back({n, parent, wx, wy, len});
+        else
+            bones.push_back({n, parent, X(wx), Y(wy), len * k});
     }
     const Bone& find(const std::string& n) const {
         for (auto& b : bones)
@@ -65,9 +76,26 @@ public:
     // A region drawn by `d`, centred at world point (wx, wy), attached to a slot on a bone.
     void part(const std::string& slot, const std::string& att, const std::string& boneName, double wx,
               double wy, int w, int h, Draw d, double rot = 0, bool visible = true, bool makeSlot = true) {
+        stretchedPart(slot, att, boneName, wx, wy, w, h, h, d, rot, visible, makeSlot);
+    }
+    // stretchedPart() takes its places and sizes as laid out (k applies to them).
+    // As part(), but the region is drawn `regionH` pixels tall and stretched to `h` on screen: long
+    // plain pieces (ropes) reach far without growing the atlas page.
+    void stretchedPart(const std::string& slot, const std::string& att, const std::string& boneName,
+                       double wx, double wy, int w, int h, int regionH, Draw d, double rot = 0,
+                       bool visible = true, bool makeSlot = true) {
+        if (k != 1)
+            d = [d, k = k](cairo_t* cr, double rw, double rh) {
+                // drawn as laid out, then made smaller, so fixed sizes in `d` shrink with the rest
+                cairo_save(cr);
+                cairo_scale(cr, k, k);
+                d(cr, rw / k, rh / k);
+                cairo_restore(cr);
+            };
+        wx = X(wx), wy = Y(wy), w = S(w), h = S(h), regionH = S(regionH);
         bool have = false;
         for (auto& r : regions) have |= r.name == att;
-        if (!have) regions.push_back({att, std::max(2, w), std::max(2, h), d});
+        if (!have) regions.push_back({att, std::max(2, w), std::max(2, regionH), d});
         const Bone& b = find(boneName);
         atts.push_back({slot, att, boneName, wx - b.wx, wy - b.wy, rot, std::max(2, w), std::max(2, h)});
         if (makeSlot) {
@@ -92,7 +120,7 @@ public:
     }
     void translate(const std::string& anim, const std::string& b, std::vector<std::array<double, 3>> keys) {
         auto& t = boneTimeline(anim, b, "translate");
-        for (auto& k : keys) t.push_back({{"time", k[0]}, {"x", k[1]}, {"y", k[2]}});
+        for (auto& key : keys) t.push_back({{"time", key[0]}, {"x", key[1] * k}, {"y", key[2] * k}});
     }
     void scale(const std::string& anim, const std::string& b, std::vector<std::array<double, 3>> keys) {
         auto& t = boneTimeline(anim, b, "scale");
@@ -200,6 +228,10 @@ Draw limbDraw(RGB c) {
 
 // --------------- the child rig (dress-up, swing, flute, mini) ---------------
 
+// Height of the middle of the swing frame's beam in the swing background (its art=bg theme=swing);
+// the skeleton stands at the background's origin, so the two share this height.
+constexpr double kSwingBeamY = 1102;
+
 struct ChildOpts {
     int c = 1;
     double feet = 0, H = 900;
@@ -218,7 +250,7 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
         circle(cr, cx, h * 0.65, h * 0.16);
         fillStroke(cr, vc, 2);
         if (v % 2) {
-            ellipse(cr, cx, h * 0.2, w * 0.1, h * 0.22);
+            ellipse(cr, cx, h * 0.25, w * 0.1, h * 0.2);
             fillStroke(cr, hex("2e7d32"), 2);
         }
     } else if (g == "Tilak" || g == "Bindi") {
@@ -226,12 +258,17 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
             circle(cr, cx, cy, std::min(w, h) * 0.3);
             fillStroke(cr, v ? vc : hex("e53935"), 0);
         } else {
-            cairo_move_to(cr, w * 0.25, 2);
-            cairo_line_to(cr, cx, h - 2);
-            cairo_line_to(cr, w * 0.75, 2);
+            const double lw = w * 0.18;
+            cairo_move_to(cr, w * 0.25, lw / 2 + 1);
+            cairo_line_to(cr, cx, h - lw / 2 - 2);
+            cairo_line_to(cr, w * 0.75, lw / 2 + 1);
             setColor(cr, vc);
-            cairo_set_line_width(cr, w * 0.18);
+            cairo_set_line_width(cr, lw);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_stroke(cr);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
         }
     } else if (g == "Iball") {
         for (int s = -1; s <= 1; s += 2) {
@@ -282,7 +319,7 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
             circle(cr, w * (0.15 + i * 0.175), h * 0.85, h * 0.05);
             fillStroke(cr, gold, 0);
         }
-        roundRect(cr, w * 0.18, 0, w * 0.64, h * 0.12, 4);
+        roundRect(cr, w * 0.18, 2, w * 0.64, h * 0.12, 4);
         fillStroke(cr, gold, 2);
     } else if (g == "Top") {
         roundRect(cr, 2, 2, w - 4, h - 4, w * 0.25);
@@ -307,9 +344,11 @@ void garment(cairo_t* cr, const std::string& g, int v, double w, double h) {
         roundRect(cr, 2, 2, w - 4, h - 4, w * 0.4);
         fillStroke(cr, lighter(vc, 0.2), 3);
     } else if (g == "Flower_mala") {
+        // the garland's ends, at the neck, keep their flowers whole
+        const double fr = w * 0.07, top = fr * 1.3 + 2;
         for (int i = 0; i < 11; ++i) {
             double a = 0.02 * kPi + i * 0.96 * kPi / 10;
-            flower(cr, cx + std::cos(a) * (w * 0.42), std::sin(a) * (h * 0.85), w * 0.07,
+            flower(cr, cx + std::cos(a) * (w * 0.42), top + std::sin(a) * (h * 0.85 - top), fr,
                    i % 2 ? vc : hex("fff59d"), hex("ff7043"));
         }
     } else if (g == "N_r") {
@@ -332,8 +371,8 @@ void childRig(Builder& b, const ChildOpts& o) {
     std::string top = "root";
     b.bone("root", "", 0, 0, 0);
     if (o.seated) {
-        // the swing hangs from a pivot above the child
-        b.bone("swing", "root", 0, F + 11.2 * u, 60);
+        // the swing hangs from the middle of the frame's beam, which the background draws there
+        b.bone("swing", "root", 0, kSwingBeamY, 60);
         top = "swing";
     }
     b.bone("hip", top, 0, hipY, 40);
@@ -365,10 +404,22 @@ void childRig(Builder& b, const ChildOpts& o) {
     }
     if (o.seated) {
         double seatY = F + 2.4 * u;
-        b.part("rope_l", "rope", "swing", -2.3 * u, (F + 11.2 * u + seatY) / 2, 10, int(F + 11.2 * u - seatY),
-               limbDraw(hex("a1887f")));
-        b.part("rope_r", "rope", "swing", 2.3 * u, (F + 11.2 * u + seatY) / 2, 10, int(F + 11.2 * u - seatY),
-               limbDraw(hex("a1887f")));
+        // The ropes run from the seat up to the beam. They are tied close to the pivot, so that the
+        // swing's turn keeps both knots on the beam. Their pictures keep the short pre-beam length and
+        // are stretched to reach: the flowers are drawn squashed so they come out round.
+        const double seatX = 2.3 * u, knotX = 1.0 * u, ropeTop = kSwingBeamY + 2;
+        const double ropeMidX = (seatX + knotX) / 2, ropeMidY = (ropeTop + seatY) / 2;
+        const int ropeLen = int(std::hypot(ropeTop - seatY, seatX - knotX));
+        const int ropePic = int(F + 11.2 * u - seatY);
+        const double squash = double(ropePic) / ropeLen;
+        const double lean = std::atan2(seatX - knotX, ropeTop - seatY) * 180 / kPi;
+        auto ropes = [&](const std::string& left, const std::string& right, int w, const Draw& d) {
+            b.stretchedPart(left, left == "rope_l" ? "rope" : left, "swing", -ropeMidX, ropeMidY, w, ropeLen,
+                            ropePic, d, -lean);
+            b.stretchedPart(right, right == "rope_r" ? "rope" : right, "swing", ropeMidX, ropeMidY, w,
+                            ropeLen, ropePic, d, lean);
+        };
+        ropes("rope_l", "rope_r", 10, limbDraw(hex("a1887f")));
         b.part("seat", "seat", "swing", 0, seatY, int(5.2 * u), int(0.6 * u),
                [](cairo_t* cr, double w, double h) {
                    roundRect(cr, 2, 2, w - 4, h - 4, 8);
@@ -376,19 +427,23 @@ void childRig(Builder& b, const ChildOpts& o) {
                });
         for (int v = 1; v <= 5; ++v) {
             RGB vc = variantColor(v);
-            auto flowers = [vc](cairo_t* cr, double w, double h) {
-                for (double y = 8; y < h - 4; y += 26) flower(cr, w / 2, y, w * 0.45, vc, hex("fff176"));
+            auto flowers = [vc, squash](cairo_t* cr, double w, double h) {
+                const double step = 26 * squash, first = (w * 0.45 * 1.3 + 2) * squash;
+                for (double y = first; y < h - first; y += step) {
+                    cairo_save(cr);
+                    cairo_translate(cr, w / 2, y);
+                    cairo_scale(cr, 1, squash);
+                    flower(cr, 0, 0, w * 0.45, vc, hex("fff176"));
+                    cairo_restore(cr);
+                }
             };
-            b.part("L_r_" + std::to_string(v), "L_r_" + std::to_string(v), "swing", -2.3 * u,
-                   (F + 11.2 * u + seatY) / 2, 34, int(F + 11.2 * u - seatY), flowers);
-            b.part("R_r_" + std::to_string(v), "R_r_" + std::to_string(v), "swing", 2.3 * u,
-                   (F + 11.2 * u + seatY) / 2, 34, int(F + 11.2 * u - seatY), flowers);
+            ropes("L_r_" + std::to_string(v), "R_r_" + std::to_string(v), 34, flowers);
             b.part("Base_" + std::to_string(v), "Base_" + std::to_string(v), "swing", 0, seatY, int(5.6 * u),
                    int(1.0 * u), [vc](cairo_t* cr, double w, double h) {
                        roundRect(cr, 2, 2, w - 4, h - 4, 10);
                        fillStroke(cr, vc, 3);
                        for (int i = 0; i < 6; ++i)
-                           flower(cr, 14 + i * (w - 28) / 5, h / 2, h * 0.35, {1, 1, 1}, hex("fff176"));
+                           flower(cr, h * 0.5 + i * (w - h) / 5, h / 2, h * 0.35, {1, 1, 1}, hex("fff176"));
                    });
         }
     }
@@ -558,8 +613,8 @@ void childRig(Builder& b, const ChildOpts& o) {
                 cairo_stroke(cr);
             } else {
                 cairo_move_to(cr, w * 0.1, h * 0.2);
-                cairo_curve_to(cr, w * 0.3, kind == 2 ? h * 1.2 : h * 0.95, w * 0.7,
-                               kind == 2 ? h * 1.2 : h * 0.95, w * 0.9, h * 0.2);
+                cairo_curve_to(cr, w * 0.3, kind == 2 ? h * 1.1 : h * 0.95, w * 0.7,
+                               kind == 2 ? h * 1.1 : h * 0.95, w * 0.9, h * 0.2);
                 cairo_close_path(cr);
                 fillStroke(cr, hex("d84343"), 2);
             }
@@ -589,7 +644,7 @@ void childRig(Builder& b, const ChildOpts& o) {
         b.part(
             "flute", "flute", "arm_r", fcx, fcy, int(fluteLen), int(0.3 * u),
             [](cairo_t* cr, double w, double h) {
-                roundRect(cr, 1, 1, w - 2, h - 2, h / 2);
+                roundRect(cr, 2, 2, w - 4, h - 4, h / 2 - 2);
                 fillStroke(cr, hex("8d6e63"), 2);
                 for (int i = 0; i < 6; ++i) {
                     circle(cr, w * 0.35 + i * w * 0.09, h / 2, h * 0.18);
@@ -606,9 +661,9 @@ void childRig(Builder& b, const ChildOpts& o) {
         b.part("Group-1", "group1", "root", 0, F + 0.3 * u, int(6 * u), int(1.4 * u),
                [](cairo_t* cr, double w, double h) {
                    for (int i = 0; i < 7; ++i) {
-                       ellipse(cr, 20 + i * (w - 40) / 6, h * 0.7, 34, 22);
+                       ellipse(cr, 38 + i * (w - 76) / 6, h - 26, 34, 22);
                        fillStroke(cr, hex("66bb6a"), 2);
-                       flower(cr, 20 + i * (w - 40) / 6, h * 0.45, 14, i % 2 ? hex("f48fb1") : hex("fff176"),
+                       flower(cr, 38 + i * (w - 76) / 6, h - 40, 14, i % 2 ? hex("f48fb1") : hex("fff176"),
                               hex("ff7043"));
                    }
                });
@@ -667,12 +722,15 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
                     {{{0, 0, 0}, {0.25, 0, 0.08 * u}, {0.5, 0, 0}, {0.75, 0, 0.08 * u}, {1.0, 0, 0}}});
     }
     if (seated) {
-        b.rotate("Swing_Idle", "swing", {{0, 0}, {0.5, 6}, {1.0, 0}});
-        b.rotate("Swing", "swing", {{0, 0}, {0.5, 25}, {1.0, 0}, {1.5, -25}, {2.0, 0}, {2.5, 15}, {3.0, 0}});
+        // hung from the beam the ropes are about twice as long as the child's reach: these angles give
+        // the seat the sideways travel it had on short ropes
+        b.rotate("Swing_Idle", "swing", {{0, 0}, {0.5, 3}, {1.0, 0}});
+        b.rotate("Swing", "swing",
+                 {{0, 0}, {0.5, 12.5}, {1.0, 0}, {1.5, -12.5}, {2.0, 0}, {2.5, 7.5}, {3.0, 0}});
         b.rotate("Swing", "leg_l", {{0, 0}, {0.5, -20}, {1.5, 20}, {2.5, -10}, {3.0, 0}});
         b.rotate("Swing", "leg_r", {{0, 0}, {0.5, -20}, {1.5, 20}, {2.5, -10}, {3.0, 0}});
         face("Swing", "mouth_laugh");
-        b.rotate("Swing_Idle_eb", "swing", {{0, 0}, {0.75, -5}, {1.5, 0}});
+        b.rotate("Swing_Idle_eb", "swing", {{0, 0}, {0.75, -2.5}, {1.5, 0}});
         blink("Swing_Idle_eb", 1.5);
         face("Swing_Idle_eb", "mouth_happy");
     }
@@ -700,6 +758,10 @@ void childAnims(Builder& b, bool outfits, bool seated, bool flute, double u) {
 // --------------- animals ---------------
 
 void cowRig(Builder& b) {
+    // Laid out at full size, drawn at 0.8 towards its head's left: standing at its place in the
+    // garden, the whole cow, tail and all, keeps inside the screen's right edge.
+    b.k = 0.8;
+    b.ox = -285;
     b.bone("root", "", 0, 0, 0);
     b.bone("body", "root", -40, 230, 120);
     b.bone("head", "body", -220, 300, 60);
@@ -717,12 +779,12 @@ void cowRig(Builder& b) {
             fillStroke(cr, hex("5d4037"), 2);
         });
     b.part("tail", "cow_tail", "tail", 160, 220, 30, 140, [](cairo_t* cr, double w, double h) {
-        cairo_move_to(cr, w / 2, 2);
+        cairo_move_to(cr, w / 2, 4);
         cairo_line_to(cr, w / 2, h - 20);
         setColor(cr, hex("8d6e63"));
         cairo_set_line_width(cr, 6);
         cairo_stroke(cr);
-        ellipse(cr, w / 2, h - 14, 12, 14);
+        ellipse(cr, w / 2, h - 17, 12, 14);
         fillStroke(cr, hex("5d4037"), 2);
     });
     // a thick neck joins the head to the body; it turns with the head
@@ -745,10 +807,10 @@ void cowRig(Builder& b) {
     });
     b.part("head", "cow_head", "head", -235, 320, 150, 150, [](cairo_t* cr, double w, double h) {
         for (int s = -1; s <= 1; s += 2) {
-            ellipse(cr, w / 2 + s * w * 0.42, h * 0.28, w * 0.12, h * 0.08);
+            ellipse(cr, w / 2 + s * w * 0.36, h * 0.28, w * 0.12, h * 0.08);
             fillStroke(cr, hex("fafafa"), 2);
             cairo_move_to(cr, w / 2 + s * w * 0.2, h * 0.15);
-            cairo_line_to(cr, w / 2 + s * w * 0.3, 2);
+            cairo_line_to(cr, w / 2 + s * w * 0.3, 7);
             setColor(cr, hex("ffe082"));
             cairo_set_line_width(cr, 8);
             cairo_stroke(cr);
@@ -829,7 +891,7 @@ void peacockRig(Builder& b) {
         fillStroke(cr, hex("00897b"), 2);
     });
     b.part("neck", "pc_neck", "neck", 0, 240, 70, 160, [](cairo_t* cr, double w, double h) {
-        roundRect(cr, w * 0.3, h * 0.3, w * 0.4, h * 0.7, w * 0.2);
+        roundRect(cr, w * 0.3, h * 0.3, w * 0.4, h * 0.7 - 3, w * 0.2);
         fillStroke(cr, hex("1565c0"), 3);
         circle(cr, w * 0.45, h * 0.25, w * 0.3);
         fillStroke(cr, hex("1565c0"), 3);
@@ -841,8 +903,8 @@ void peacockRig(Builder& b) {
         setColor(cr, {1, 1, 1});
         cairo_fill(cr);
         for (int i = 0; i < 3; ++i) {
-            cairo_move_to(cr, w * 0.5, h * 0.08);
-            cairo_line_to(cr, w * (0.4 + i * 0.12), 0);
+            cairo_move_to(cr, w * 0.5, h * 0.1);
+            cairo_line_to(cr, w * (0.4 + i * 0.12), 3);
             setColor(cr, hex("0d47a1"));
             cairo_set_line_width(cr, 3);
             cairo_stroke(cr);

@@ -14,45 +14,13 @@
 
 #include "eng/assets.h"
 #include "manifest.h"
+#include "pack_files.h"
 
 namespace fs = std::filesystem;
 using assetgen::Entry;
+using namespace pack_files;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string pack(const std::string& name) { return (fs::path(eng::Assets::root()) / name).string(); }
-
-const std::vector<Entry>& manifest() {
-    static const std::vector<Entry> entries =
-        assetgen::parseManifest(slurp(FLORIMBO_ASSET_MANIFEST), "manifest.txt");
-    return entries;
-}
-
-struct Png {
-    cairo_surface_t* s = nullptr;
-    explicit Png(const std::string& path) : s(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Png() { cairo_surface_destroy(s); }
-    bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-    int w() const { return cairo_image_surface_get_width(s); }
-    int h() const { return cairo_image_surface_get_height(s); }
-    // un-premultiplied r, g, b, a of a pixel (y from the top)
-    std::array<int, 4> at(int x, int y) const {
-        cairo_surface_flush(s);
-        const unsigned char* d =
-            cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4;
-        uint32_t v = *reinterpret_cast<const uint32_t*>(d);
-        int a = int(v >> 24);
-        auto un = [a](int c) { return a ? c * 255 / a : 0; };
-        return {un(int((v >> 16) & 255)), un(int((v >> 8) & 255)), un(int(v & 255)), a};
-    }
-};
 
 // Counts MPEG audio frames that follow each other from the first sync word.
 int mp3Frames(const std::string& bytes) {
@@ -110,10 +78,6 @@ std::string unbase64(const std::string& s) {
         }
     }
     return out;
-}
-
-nlohmann::json skeletonJson(const std::string& name) {
-    return nlohmann::json::parse(slurp(pack(name + ".json")));
 }
 
 std::set<std::string> names(const nlohmann::json& arr) {

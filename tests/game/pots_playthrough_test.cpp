@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -469,6 +470,59 @@ std::vector<ScriptLine> readScript(const std::filesystem::path& path, uint64_t* 
         lines.push_back(l);
     }
     return lines;
+}
+
+// The header's round buttons (Level, More and the revealed Next, which beats) leave the stage
+// label and every life pot in sight: none of them reaches into a button's disc in any frame.
+TEST_F(PotsTest, TheLifeBarKeepsItsLabelAndPotsClearOfTheHeaderButtons) {
+    ASSERT_NE(start(), nullptr);
+    game->revealNext();
+    auto worldBox = [](const eng::Node* n) {
+        const eng::Rect b = n->getBoundingBox();
+        const eng::Vec2 lo = n->getParent()->convertToWorldSpace({b.minX(), b.minY()});
+        const eng::Vec2 hi = n->getParent()->convertToWorldSpace({b.maxX(), b.maxY()});
+        return eng::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    };
+    // Points of what must stay seen: the label's box, and the outline of each round pot.
+    auto seenPoints = [&] {
+        std::vector<std::pair<std::string, std::vector<eng::Vec2>>> seen;
+        const eng::Rect label = worldBox(game->stageLabel());
+        std::vector<eng::Vec2> points;
+        for (int i = 0; i <= 8; ++i)
+            for (int j = 0; j <= 8; ++j)
+                points.push_back({label.minX() + label.size.width * float(i) / 8,
+                                  label.minY() + label.size.height * float(j) / 8});
+        seen.push_back({"the stage label", points});
+        for (int i = 0; i < View7::kLives; ++i) {
+            const eng::Rect pot = worldBox(game->lifePot(i));
+            points.clear();
+            for (int k = 0; k < 32; ++k) {
+                const float a = float(k) * 2.f * 3.14159265f / 32.f;
+                points.push_back({pot.midX() + pot.size.width / 2 * std::cos(a),
+                                  pot.midY() + pot.size.height / 2 * std::sin(a)});
+            }
+            seen.push_back({"life pot " + std::to_string(i), points});
+        }
+        return seen;
+    };
+    const std::pair<const char*, const eng::Node*> buttons[] = {
+        {"Level", game->levelButton()}, {"More", game->moreButton()}, {"Next", game->nextButton()}};
+    std::set<std::string> covered;
+    for (int frame = 0; frame < 150; ++frame) {
+        driver->frames(1);
+        for (const auto& [what, pts] : seenPoints())
+            for (const auto& [button, node] : buttons) {
+                const eng::Rect disc = worldBox(node);
+                const float cx = disc.midX(), cy = disc.midY();
+                const float rx = disc.size.width / 2, ry = disc.size.height / 2;
+                for (eng::Vec2 p : pts)
+                    if ((p.x - cx) * (p.x - cx) / (rx * rx) + (p.y - cy) * (p.y - cy) / (ry * ry) < 1.f)
+                        covered.insert(what + " lies under " + button);
+            }
+    }
+    std::string all;
+    for (const std::string& c : covered) all += c + "; ";
+    EXPECT_TRUE(covered.empty()) << all;
 }
 
 TEST_F(PotsTest, ThePlayThroughScriptLosesOnceAndWinsEveryStage) {
