@@ -5,6 +5,7 @@
 #include <string>
 
 #include "eng/action.h"
+#include "toolkit/design_sizes.h"
 
 // Built when the library loads and never attached to a tree.
 GeneratorClass2 Gen;
@@ -15,6 +16,14 @@ GeneratorClass2::GeneratorClass2() {
 }
 
 namespace {
+
+// An image sprite; one whose size places or measures something keeps the design's size when its
+// own is missing or absurd.
+eng::Ref<eng::Sprite> imageSprite(std::string_view file) {
+    eng::Ref<eng::Sprite> s = eng::Sprite::create(file);
+    keepDesignSize(s.get());
+    return s;
+}
 
 eng::Sprite* attach(eng::Node* parent, eng::Ref<eng::Sprite> sprite) {
     if (parent != nullptr) parent->addChild(sprite.get());
@@ -31,7 +40,7 @@ eng::Sprite* attach(eng::Node* parent, eng::Ref<eng::Sprite> sprite, int z) {
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::string_view file, eng::Vec2 pos,
                                         int z) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, eng::Sprite::create(file), z);
+    eng::Sprite* s = attach(parent, imageSprite(file), z);
     s->setScale(scale);
     s->setPosition(pos);
     return s;
@@ -40,7 +49,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::string_view file,
                                         eng::Vec2 pos) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, eng::Sprite::create(file));
+    eng::Sprite* s = attach(parent, imageSprite(file));
     s->setScale(scale);
     s->setPosition(pos);
     return s;
@@ -48,7 +57,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::string_view file) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, eng::Sprite::create(file));
+    eng::Sprite* s = attach(parent, imageSprite(file));
     s->setScale(scale);
     s->setPosition(kHiddenPosition);
     return s;
@@ -57,7 +66,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::string_view file, eng::Vec2 pos,
                                         int z, int opacity) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, eng::Sprite::create(file), z);
+    eng::Sprite* s = attach(parent, imageSprite(file), z);
     s->setPosition(pos);
     s->setScale(scale);
     s->setOpacity(static_cast<uint8_t>(std::clamp(opacity, 0, 255)));
@@ -66,7 +75,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, std::string_view file) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, eng::Sprite::create(file));
+    eng::Sprite* s = attach(parent, imageSprite(file));
     s->setPosition(kHiddenPosition);
     return s;
 }

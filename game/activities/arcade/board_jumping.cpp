@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
+#include "toolkit/design_sizes.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
 
@@ -264,7 +265,8 @@ void View9B2::spwanPipe() {
 
     eng::Ref<eng::Sprite> image = eng::Sprite::create(file);
     image->setTag(kBoardTag);
-    const eng::Size size = image->getContentSize();
+    // The image's size is the board's physics box: a missing or damaged one takes the design's.
+    const eng::Size size = keepDesignSize(image.get());
     const float x = fromLeft ? -size.width : size.width + 768.f;
     image->setPosition(x, kBoardRise * float(boardsMade_) - size.height / 2.f);
     addChild(image.get(), 0);
