@@ -14,7 +14,6 @@
 #include "eng/sprite_actions.h"
 #include "eng/texture.h"
 #include "shell/globals.h"
-#include "toolkit/design_sizes.h"
 #include "toolkit/generator_class2.h"
 
 using eng::Vec2;
@@ -455,8 +454,6 @@ LevelButtons buildLevelButtons(const LevelButtonsLayout& layout) {
     for (int k = 1; k <= kLevelCount; ++k) {
         LevelThumbnail& t = out.level(k);
         eng::Ref<eng::Button> button = eng::Button::create(kCardImage, "", "");
-        // The card's size is where the previews go and what a tap must hit.
-        keepDesignSize(button.get(), kCardImage);
         t.button = button.get();
         button->setPosition(layout.positions[size_t(k - 1)]);
         button->setScale(layout.buttonScale);

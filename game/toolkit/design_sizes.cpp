@@ -5,8 +5,6 @@
 #include <string>
 
 #include "eng/log.h"
-#include "eng/sprite.h"
-#include "eng/widgets.h"
 
 namespace {
 
@@ -24,6 +22,11 @@ constexpr DesignSize kDesignSizes[] = {
     // The level list: the cards and the puzzle's picture the previews are placed in.
     {"LSBack.png", 276, 360},
     {"LSBG1.png", 768, 1300},
+    // The name banner: the level's name is placed at its middle while it runs through its frames.
+    {"LSNameAn1.png", 250, 80},
+    {"LSNameAn2.png", 250, 80},
+    {"LSNameAn3.png", 250, 80},
+    {"LSNameAn4.png", 250, 80},
     // The bath: the backdrops and tubs the scene is placed in, the panel and its tools, what the
     // held tools carry, and what a tool must touch.
     {"V1BG1.png", 768, 1300},
@@ -86,23 +89,7 @@ eng::Size plausibleSize(eng::Size art, eng::Size design, std::string_view file) 
     return design;
 }
 
-eng::Size keepDesignSize(eng::Sprite* sprite) {
-    if (sprite == nullptr) return {};
-    const eng::Size own = sprite->getContentSize();
-    const std::optional<eng::Size> design = designSizeOf(sprite->getImageFile());
-    if (!design) return own;
-    const eng::Size kept = plausibleSize(own, *design, sprite->getImageFile());
-    if (kept.width != own.width || kept.height != own.height) sprite->setContentSize(kept);
-    return kept;
-}
-
-void keepDesignSize(eng::Button* button, std::string_view file) {
+eng::Size checkedImageSize(std::string_view file, eng::Size decoded) {
     const std::optional<eng::Size> design = designSizeOf(file);
-    if (button == nullptr || !design) return;
-    const eng::Size own = button->getContentSize();
-    const eng::Size kept = plausibleSize(own, *design, file);
-    if (kept.width == own.width && kept.height == own.height) return;
-    button->setContentSize(kept);
-    // The image is drawn at the button's centre.
-    button->getImage()->setPosition(kept.width * 0.5f, kept.height * 0.5f);
+    return design ? plausibleSize(decoded, *design, file) : decoded;
 }

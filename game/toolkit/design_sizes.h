@@ -1,7 +1,8 @@
 // The sizes the design draws the pictures at whose size places or measures something else: the
-// pictures others are laid out in, the ones a tool must touch, and the boards whose size is their
-// physics box. A missing image is 0 x 0 and a damaged or substituted one can be 1 x 1 or
-// thousands wide; what is built from such a size falls back to the design's.
+// pictures others are laid out in, the ones a tool or a tap must touch, and the boards whose size
+// is their physics box. A missing image is 0 x 0 and a damaged or substituted one can be 1 x 1 or
+// thousands wide; every sprite showing one of these files is laid out at the design's size
+// instead (the check is installed into the engine's sprites when the game library loads).
 #pragma once
 
 #include <optional>
@@ -9,11 +10,6 @@
 #include <vector>
 
 #include "eng/geometry.h"
-
-namespace eng {
-class Button;
-class Sprite;
-}  // namespace eng
 
 // The design's size of an image in the table, or nullopt for any other image.
 std::optional<eng::Size> designSizeOf(std::string_view file);
@@ -25,9 +21,5 @@ std::vector<std::string_view> designSizedImages();
 // design's), else `design` after a log line naming the file.
 eng::Size plausibleSize(eng::Size art, eng::Size design, std::string_view file);
 
-// Gives a sprite whose image is in the table the design's size when its own is not plausible, so
-// what is placed in it or measured by it stays where the design puts it. Answers the size kept.
-eng::Size keepDesignSize(eng::Sprite* sprite);
-
-// The same for a button showing `file`: its size is what a tap must hit and what is placed in it.
-void keepDesignSize(eng::Button* button, std::string_view file);
+// The size a sprite showing `file` is laid out at, the image having come in at `decoded`.
+eng::Size checkedImageSize(std::string_view file, eng::Size decoded);

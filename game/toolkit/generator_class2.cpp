@@ -13,17 +13,12 @@ GeneratorClass2 Gen;
 GeneratorClass2::GeneratorClass2() {
     // A static object must never be deleted through its reference count: hold one for good.
     retain();
+    // Sprites showing a picture whose size places something are laid out at the design's size
+    // when theirs is missing or absurd.
+    eng::Sprite::setSizeCheck(&checkedImageSize);
 }
 
 namespace {
-
-// An image sprite; one whose size places or measures something keeps the design's size when its
-// own is missing or absurd.
-eng::Ref<eng::Sprite> imageSprite(std::string_view file) {
-    eng::Ref<eng::Sprite> s = eng::Sprite::create(file);
-    keepDesignSize(s.get());
-    return s;
-}
 
 eng::Sprite* attach(eng::Node* parent, eng::Ref<eng::Sprite> sprite) {
     if (parent != nullptr) parent->addChild(sprite.get());
@@ -40,7 +35,7 @@ eng::Sprite* attach(eng::Node* parent, eng::Ref<eng::Sprite> sprite, int z) {
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::string_view file, eng::Vec2 pos,
                                         int z) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, imageSprite(file), z);
+    eng::Sprite* s = attach(parent, eng::Sprite::create(file), z);
     s->setScale(scale);
     s->setPosition(pos);
     return s;
@@ -49,7 +44,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::string_view file,
                                         eng::Vec2 pos) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, imageSprite(file));
+    eng::Sprite* s = attach(parent, eng::Sprite::create(file));
     s->setScale(scale);
     s->setPosition(pos);
     return s;
@@ -57,7 +52,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::string_view file) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, imageSprite(file));
+    eng::Sprite* s = attach(parent, eng::Sprite::create(file));
     s->setScale(scale);
     s->setPosition(kHiddenPosition);
     return s;
@@ -66,7 +61,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::string_view file, eng::Vec2 pos,
                                         int z, int opacity) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, imageSprite(file), z);
+    eng::Sprite* s = attach(parent, eng::Sprite::create(file), z);
     s->setPosition(pos);
     s->setScale(scale);
     s->setOpacity(static_cast<uint8_t>(std::clamp(opacity, 0, 255)));
@@ -75,7 +70,7 @@ eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, float scale, std::str
 
 eng::Sprite* GeneratorClass2::GetSprite(eng::Node* parent, std::string_view file) {
     if (parent == nullptr) return nullptr;
-    eng::Sprite* s = attach(parent, imageSprite(file));
+    eng::Sprite* s = attach(parent, eng::Sprite::create(file));
     s->setPosition(kHiddenPosition);
     return s;
 }

@@ -5,10 +5,13 @@
 #include <limits>
 #include <string>
 
+#include "eng/assets.h"
 #include "eng/sprite.h"
+#include "eng/sprite_actions.h"
 #include "eng/texture.h"
 #include "eng/widgets.h"
 #include "support/game_fixture.h"
+#include "temp_dir.h"
 #include "toolkit/design_sizes.h"
 #include "toolkit/generator_class2.h"
 
@@ -59,30 +62,30 @@ TEST_F(DesignSizeTest, OnlyAPlausibleSizeIsKept) {
     }
 }
 
-// A sprite or button from the table whose image is missing takes the design's size, so what is
-// placed in it stays put; an image outside the table keeps its own size.
-TEST_F(DesignSizeTest, MissingImageInTheTableTakesTheDesignsSize) {
+// Every sprite (and button) showing an image of the table, made or changed in any way, is laid
+// out at the design's size when its image is missing; other images keep their own size.
+TEST_F(DesignSizeTest, SpritesOfTheTableAreLaidOutAtTheDesignsSizeWhateverTheirImage) {
+    TempDir pack;
+    eng::Assets::setRoot(pack.path());  // an empty pack: every image is missing
+    const eng::Size panel{364.f, 260.f};
+    eng::Ref<eng::Sprite> made = eng::Sprite::create("V1Panel.png");
+    EXPECT_EQ(made->getContentSize(), panel);
+    eng::Ref<eng::Sprite> changed = eng::Sprite::createEmpty();
+    changed->setImage("V1Panel.png");
+    EXPECT_EQ(changed->getContentSize(), panel);
     auto root = eng::Node::create();
-    eng::Ref<eng::Sprite> missing = eng::Sprite::create("V1Panel.png-gone");
-    EXPECT_EQ(keepDesignSize(missing.get()).width, 0.f);  // not in the table under that name
-    eng::Sprite* tub = Gen.GetSprite(root.get(), 1.f, "V1Bath1B.png", {0, 0}, 0);
-    EXPECT_EQ(tub->getContentSize().width, 340.f);
-
-    eng::Ref<eng::Sprite> lost = eng::Sprite::createEmpty();
-    lost->setImage("V1Panel.png");  // the real one: unchanged
-    EXPECT_EQ(keepDesignSize(lost.get()).width, 364.f);
-    lost->setContentSize({0.f, 0.f});
-    const eng::Size kept = keepDesignSize(lost.get());
-    EXPECT_EQ(kept.width, 364.f);
-    EXPECT_EQ(kept.height, 260.f);
-    EXPECT_EQ(lost->getContentSize().width, 364.f);
-
+    EXPECT_EQ(Gen.GetSprite(root.get(), 1.f, "V9PipeB3.png", {0, 0}, 0)->getContentSize(),
+              eng::Size(200.f, 50.f));
     eng::Ref<eng::Button> card = eng::Button::create("LSBack.png", "", "");
-    card->setContentSize({1.f, 1.f});
-    keepDesignSize(card.get(), "LSBack.png");
-    EXPECT_EQ(card->getContentSize().width, 276.f);
-    EXPECT_EQ(card->getContentSize().height, 360.f);
-    EXPECT_EQ(card->getImage()->getPosition(), eng::Vec2(138.f, 180.f));
+    EXPECT_EQ(card->getContentSize(), eng::Size(276.f, 360.f));
+    // A frame of an animation that is missing keeps the banner's size.
+    eng::Ref<eng::Sprite> banner = eng::Sprite::createEmpty();
+    eng::ActionPtr frames = eng::frameAnimation({"LSNameAn2.png"}, 0.1);
+    frames->start(banner.get());
+    frames->step(0.05);
+    EXPECT_EQ(banner->getContentSize(), eng::Size(250.f, 80.f));
+    EXPECT_EQ(eng::Sprite::create("V1Bubble.plist")->getContentSize(), eng::Size(0.f, 0.f));
+    eng::Assets::setRoot(FLORIMBO_ASSET_DIR);
 }
 
 }  // namespace

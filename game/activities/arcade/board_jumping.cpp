@@ -14,7 +14,6 @@
 #include "shell/globals.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
-#include "toolkit/design_sizes.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
 
@@ -265,8 +264,9 @@ void View9B2::spwanPipe() {
 
     eng::Ref<eng::Sprite> image = eng::Sprite::create(file);
     image->setTag(kBoardTag);
-    // The image's size is the board's physics box: a missing or damaged one takes the design's.
-    const eng::Size size = keepDesignSize(image.get());
+    // The image's size is the board's physics box: one missing or damaged has the design's size
+    // (toolkit/design_sizes), never 0 x 0.
+    const eng::Size size = image->getContentSize();
     const float x = fromLeft ? -size.width : size.width + 768.f;
     image->setPosition(x, kBoardRise * float(boardsMade_) - size.height / 2.f);
     addChild(image.get(), 0);

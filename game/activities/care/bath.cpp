@@ -8,7 +8,6 @@
 #include "eng/log.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
-#include "toolkit/design_sizes.h"
 #include "toolkit/file_names.h"
 #include "toolkit/generator_class2.h"
 #include "toolkit/sounds.h"
@@ -485,7 +484,6 @@ void View1::roomChange() {
     eng::Sprite* bg = background();
     bg->setPositionY(512.f);
     bg->setImage("V1BG2.png");
-    keepDesignSize(bg);
     bg->setScale(1.f);
     firstTub_->setVisible(false);
     backWater_->setVisible(true);
