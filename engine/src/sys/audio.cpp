@@ -138,7 +138,9 @@ struct Audio::Impl {
         Decoded d;
         if (deviceOpen) {
             SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-            d.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+            // Closed here, not by the mixer: it leaks the stream of an MP3 it gives up on.
+            d.chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+            if (rw) SDL_RWclose(rw);
             if (!d.chunk) {
                 Assets::reportError(file, std::string("cannot decode sound: ") + Mix_GetError());
                 broken.emplace(file);
