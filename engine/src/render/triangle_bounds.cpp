@@ -8,6 +8,8 @@ namespace eng {
 
 namespace {
 
+constexpr float kBandSides = 16.f;
+
 // A corner in double precision: clipping a triangle whose corners are 1e12 pixels out must still
 // place the cut where it belongs.
 struct Corner {
@@ -68,7 +70,9 @@ bool outside(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, cons
 }  // namespace
 
 PixelBox guardBandOf(const PixelBox& target) {
-    const float grow = std::max({target.r - target.l, target.b - target.t, 1.f});
+    // Far enough that no picture of the game (the tallest scrolls through 8192 pixels) is ever
+    // cut, so what it draws stays exactly as it was.
+    const float grow = kBandSides * std::max({target.r - target.l, target.b - target.t, 1.f});
     return {target.l - grow, target.t - grow, target.r + grow, target.b + grow};
 }
 
@@ -105,10 +109,11 @@ void clipToBand(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, c
 namespace {
 
 constexpr float kSoftwareSpanLimit = float(1 << 18);
-// Pieces of a triangle within the guard band are at most three targets wide; this many halvings
+// Pieces of a triangle within the guard band are at most 33 targets wide; this many halvings
 // bring any of them under the limit for the largest texture the cache takes (8192 pixels) on a
-// target of up to 2^13 pixels.
-constexpr int kMaxSplitDepth = 12;
+// target of up to 4096 pixels. Pieces off the target are dropped on the way, so a triangle only
+// ever leaves the few thousand pieces that cover the target.
+constexpr int kMaxSplitDepth = 15;
 
 SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
     SDL_Vertex m;

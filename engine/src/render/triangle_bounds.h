@@ -15,7 +15,7 @@ struct PixelBox {
     float l, t, r, b;
 };
 
-// The target grown on every side by its larger side.
+// The target grown on every side by sixteen times its larger side.
 PixelBox guardBandOf(const PixelBox& target);
 
 // Whether every corner is finite and inside `band`: such geometry is drawn as it is.

@@ -42,8 +42,8 @@ SDL_FPoint uvAt(const std::vector<SDL_Vertex>& tris, float x, float y, double sl
 
 TEST(TriangleBounds, FarCornersAreCutToTheBandWithTheirTextureAndNothingOutsideShows) {
     const PixelBox band = eng::guardBandOf(kTarget);
-    EXPECT_FLOAT_EQ(band.l, -1024.f);
-    EXPECT_FLOAT_EQ(band.b, 2048.f);
+    EXPECT_FLOAT_EQ(band.l, -16384.f);
+    EXPECT_FLOAT_EQ(band.b, 17408.f);
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -52,9 +52,11 @@ TEST(TriangleBounds, FarCornersAreCutToTheBandWithTheirTextureAndNothingOutsideS
         size_t pieces;  // triangles out; 0 = dropped
     } cases[] = {
         {"inside, untouched", vertex(10, 10, 0, 0), vertex(700, 20, 1, 0), vertex(300, 900, 0, 1), 1},
-        {"over the edge but within the band", vertex(-900, 10, 0, 0), vertex(1500, 20, 1, 0),
-         vertex(300, 1900, 0, 1), 1},
+        {"over the edge but within the band", vertex(-9000, 10, 0, 0), vertex(15000, 20, 1, 0),
+         vertex(300, 17000, 0, 1), 1},
         {"wholly outside", vertex(2000, 10, 0, 0), vertex(3000, 20, 1, 0), vertex(2500, 900, 0, 1), 0},
+        {"wholly outside, past the band", vertex(-1e5f, 10, 0, 0), vertex(-2e5f, 20, 1, 0),
+         vertex(-1.5e5f, 900, 0, 1), 0},
         {"wholly outside, far", vertex(-1e9f, -1e9f, 0, 0), vertex(-1e9f + 5, -1e9f, 1, 0),
          vertex(-1e9f, -1e9f + 5, 0, 1), 0},
         {"a NaN corner", vertex(10, 10, 0, 0), vertex(kNaN, 20, 1, 0), vertex(300, 900, 0, 1), 0},
