@@ -11,6 +11,10 @@
 #   MONKEY_JOBS=N      runs at once (default 4)
 #   MONKEY_OUT=DIR     logs, scripts and save folders (default build/monkey)
 #   MONKEY_SCREENS="A B ..."   the first screens to run from (default: every screen of the game)
+#   MONKEY_DAMAGE=N    each run plays on its own copy of the pack with N files damaged, picked from
+#                      the run's screen and seed (missing, empty, cut short, garbage, an image of
+#                      1 x 1 or 4000 x 4000 pixels); RUN.damage names them, so a failure replays
+#                      with the same copy (RUN.pack is kept for failed runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seeds=${1:-10}
@@ -33,6 +37,11 @@ if [ -z "$program" ] || [ ! -x "$program" ]; then
   exit 2
 fi
 program=$(realpath "$program")
+damage=${MONKEY_DAMAGE:-0}
+case "$damage" in
+  *[!0-9]*) echo "monkey: MONKEY_DAMAGE must be a whole number" >&2; exit 2 ;;
+esac
+assets=$(dirname "$program")/assets
 # Every screen the program has, unless told otherwise.
 screens=${MONKEY_SCREENS:-$("$program" --list-screens | tr '\n' ' ')}
 
@@ -42,6 +51,29 @@ out=$(realpath "$out")
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 echo "monkey: $program, $seeds seeds x $minutes min of game time from each screen, $jobs at once"
+if [ "$damage" -gt 0 ]; then
+  if [ ! -d "$assets" ]; then
+    echo "monkey: no pack at $assets to damage" >&2
+    exit 2
+  fi
+  echo "monkey: $damage damaged files in each run's copy of $assets"
+  # The stand-in pictures of a wrong size, made once.
+  python3 - "$out" <<'PY'
+import struct, sys, zlib
+def png(path, side):
+    row = b"\x00" + b"\xc8\x28\xa0\xff" * side
+    raw = zlib.compress(row * side, 9)
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", raw) + chunk(b"IEND", b""))
+png(sys.argv[1] + "/tiny.png", 1)
+png(sys.argv[1] + "/huge.png", 4000)
+PY
+  (cd "$assets" && find . -type f ! -name '*.txt' ! -name '*.cmake' ! -path './CMakeFiles/*' | sed 's|^\./||' | sort) \
+    >"$out/files.txt"
+fi
 
 # One run: SCREEN SEED. Writes RUN.out (the figures line, or why it failed) and RUN.status.
 one() {
@@ -49,10 +81,15 @@ one() {
   # Wall-clock bound only against a hang; a half-hour of game time takes seconds.
   local limit=$((600 + ${minutes%.*} * 60))
   local start end rc=0
+  local pack=()
+  if [ "$damage" -gt 0 ]; then
+    damage_pack "$run" "$screen" "$seed"
+    pack=(--assets "$run.pack")
+  fi
   start=$(date +%s.%N)
   (cd "$out" && env -u DISPLAY -u WAYLAND_DISPLAY timeout -k 10 "$limit" "$program" --headless --mute \
     --start "$screen" --seed "$seed" --monkey "$minutes" --monkey-log "$run.script" --data-dir "$run.data" \
-    >"$run.figures" 2>"$run.err") || rc=$?
+    "${pack[@]}" >"$run.figures" 2>"$run.err") || rc=$?
   end=$(date +%s.%N)
   local wall
   wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }')
@@ -73,14 +110,46 @@ one() {
   fi
   if [ -n "$why" ]; then
     echo "FAIL $why" >"$run.status"
-    echo "FAIL $screen seed $seed: $why (log $run.err; replay $run.script)"
+    local damaged=""
+    [ "$damage" -gt 0 ] && damaged="; damaged: $(tr '\n' ' ' <"$run.damage")--assets $run.pack"
+    echo "FAIL $screen seed $seed: $why (log $run.err; replay $run.script$damaged)"
   else
+    [ "$damage" -gt 0 ] && rm -rf "$run.pack"
     echo "ok $wall" >"$run.status"
     echo "ok   $screen seed $seed: $(sed -E 's/^monkey: //' "$run.figures") wall=${wall}s"
   fi
 }
-export -f one
-export out program minutes
+# A copy of the pack for one run, made of links, with `damage` files picked by the screen and seed
+# swapped for damaged ones; RUN.damage lists them as FILE:KIND.
+damage_pack() {
+  local run=$1 screen=$2 seed=$3
+  rm -rf "$run.pack"
+  cp -rs "$assets" "$run.pack"
+  local key
+  key=$(printf '%s-%s' "$screen" "$seed" | cksum | cut -d' ' -f1)
+  awk -v n="$damage" -v key="$key" 'BEGIN { srand(key) } { f[NR] = $0 } END {
+      split("missing empty truncated garbage tiny huge", kinds, " ")
+      for (i = 0; i < n && NR > 0; ++i) print f[int(rand() * NR) + 1] ":" kinds[int(rand() * 6) + 1] }' \
+    "$out/files.txt" >"$run.damage"
+  local line file kind target
+  while IFS= read -r line; do
+    file=${line%:*}
+    kind=${line##*:}
+    target="$run.pack/$file"
+    local real="$assets/$file"
+    rm -f "$target"
+    case "$kind" in
+      missing) ;;
+      empty) : >"$target" ;;
+      truncated) head -c $(($(stat -c %s "$real") / 2)) "$real" >"$target" ;;
+      garbage) yes 'x9#Qz' | head -c 4096 >"$target" ;;
+      tiny) if [[ $file == *.png ]]; then cp "$out/tiny.png" "$target"; else head -c 7 "$real" >"$target"; fi ;;
+      huge) if [[ $file == *.png ]]; then cp "$out/huge.png" "$target"; else yes 'x9#Qz' | head -c 1048576 >"$target"; fi ;;
+    esac
+  done <"$run.damage"
+}
+export -f one damage_pack
+export out program minutes damage assets
 
 list=()
 for s in $(seq 1 "$seeds"); do

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "eng/action.h"
+#include "toolkit/design_sizes.h"
 
 // Built when the library loads and never attached to a tree.
 GeneratorClass2 Gen;
@@ -12,6 +13,9 @@ GeneratorClass2 Gen;
 GeneratorClass2::GeneratorClass2() {
     // A static object must never be deleted through its reference count: hold one for good.
     retain();
+    // Sprites showing a picture whose size places something are laid out at the design's size
+    // when theirs is missing or absurd.
+    eng::Sprite::setSizeCheck(&checkedImageSize);
 }
 
 namespace {

@@ -14,9 +14,11 @@
 #include "eng/director.h"
 #include "eng/particles.h"
 #include "eng/random.h"
+#include "eng/texture.h"
 #include "shell/globals.h"
 #include "shell/screen_registry.h"
 #include "support/board_jumper.h"
+#include "support/damaged_pack.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
 
@@ -548,6 +550,40 @@ TEST_F(BoardJumpTest, LayerTornDownMidFallLeavesNoWorldBehind) {
     EXPECT_EQ(driver->sceneName(), "Elsewhere");
     EXPECT_EQ(View9B2::worldsAlive(), 0);
     driver->seconds(2.0);
+}
+
+// A board image that is missing, unreadable or of an absurd size still makes a board of the
+// design's size: its physics box is never built from 0 x 0, 1 x 1 or thousands of points.
+TEST_F(BoardJumpTest, DamagedBoardImageStillMakesABoardOfTheDesignsSize) {
+    using damaged_pack::Damage;
+    for (Damage d : {Damage::Missing, Damage::Garbage, Damage::Tiny, Damage::Huge}) {
+        SCOPED_TRACE(damaged_pack::nameOf(d));
+        damaged_pack::Pack pack(dataDir() + "/pack-" + damaged_pack::nameOf(d));
+        pack.damage("V9PipeB3.png", d);
+        eng::Director::get().reset();
+        eng::TextureCache::get().clear();
+        eng::Random::shared().seed(1);
+        ASSERT_NE(start(), nullptr);
+        waitForPlay();
+        // Without a tap the game runs to its fail timer with five boards, most of them 3s.
+        ASSERT_TRUE(driver->runUntil([&] { return game->gameOver(); }, 12.0));
+        int damaged = 0;
+        for (b2Body* body : game->boardBodies()) {
+            const eng::Sprite* image = View9B2::imageOf(body);
+            const bool three = image->getImageFile() == "V9PipeB3.png";
+            damaged += three;
+            const float w = three ? 200.f : 240.f;
+            const auto* box = static_cast<const b2PolygonShape*>(body->GetFixtureList()->GetShape());
+            EXPECT_FLOAT_EQ(box->m_vertices[2].x, w / 64.f) << image->getImageFile();
+            EXPECT_FLOAT_EQ(box->m_vertices[2].y, 50.f / 64.f) << image->getImageFile();
+            EXPECT_TRUE(std::isfinite(body->GetPosition().x) && std::isfinite(body->GetPosition().y));
+        }
+        EXPECT_GT(damaged, 0) << "no board of the damaged image came";
+        const auto& logs = logLines();
+        EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](const std::string& l) {
+            return l.find("V9PipeB3.png is") != std::string::npos && l.find("200x50") != std::string::npos;
+        })) << "no log line for the size";
+    }
 }
 
 TEST_F(BoardJumpTest, BrokenFrameTimeTakesNoPhysicsStep) {

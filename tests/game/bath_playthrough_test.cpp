@@ -12,7 +12,9 @@
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/particles.h"
+#include "eng/texture.h"
 #include "shell/globals.h"
+#include "support/damaged_pack.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
 
@@ -199,6 +201,40 @@ TEST_F(BathTest, OpensInTheFirstRoomWithTheDoorsOpeningAndLocksForTwoSeconds) {
     ASSERT_NE(hint, nullptr);
     driver->seconds(0.1);
     EXPECT_EQ(hint->getPosition(), bath->firstTub()->getPosition());
+}
+
+// A backdrop that is missing, unreadable or of an absurd size leaves the scene where the design
+// puts it (the first tub is placed in it), in both rooms, and the bath can still be played.
+TEST_F(BathTest, DamagedBackdropLeavesTheSceneWhereTheDesignPutsIt) {
+    using damaged_pack::Damage;
+    struct Room {
+        std::vector<damaged_pack::Place> first, second;
+    };
+    auto play = [&](Room& room) {
+        ASSERT_NE(start(1), nullptr);
+        driver->seconds(2.5);
+        room.first = damaged_pack::layoutOf(bath->getParent(), "V1BG1.png");
+        enterBathroom();
+        driver->seconds(2.5);
+        room.second = damaged_pack::layoutOf(bath->getParent(), "V1BG2.png");
+        soapAllBubbles();
+    };
+    Room clean;
+    play(clean);
+    ASSERT_GT(clean.first.size(), 20u);
+    for (const char* file : {"V1BG1.png", "V1BG2.png"}) {
+        for (Damage d : {Damage::Tiny, Damage::Missing, Damage::Huge, Damage::Garbage}) {
+            SCOPED_TRACE(std::string(file) + " " + damaged_pack::nameOf(d));
+            damaged_pack::Pack pack(dataDir() + "/pack-" + file + "-" + damaged_pack::nameOf(d));
+            pack.damage(file, d);
+            eng::Director::get().reset();
+            eng::TextureCache::get().clear();
+            Room damaged;
+            play(damaged);
+            EXPECT_EQ(damaged_pack::moved(clean.first, damaged.first), std::vector<std::string>{});
+            EXPECT_EQ(damaged_pack::moved(clean.second, damaged.second), std::vector<std::string>{});
+        }
+    }
 }
 
 TEST_F(BathTest, TubTapZoomsAndChangesTheRoomAfterThreeSeconds) {

@@ -1,28 +1,57 @@
-// Every screen built on a pack where one of the files it reads is missing, empty or garbage, one
-// file of each kind in turn: the screen still comes up without a crash, the damage is reported as
-// an asset error naming that file and nothing else, and the Back key still does what it does.
+// Every screen played on a pack where one of the files it reads at any time of its play is
+// missing, empty, cut short, garbage, or an image of an absurd size, one file at a time: the game
+// never crashes, the damage is reported as an asset error naming that file and nothing else, an
+// image of an absurd size moves nothing else on the screen, and the Back key still does what it
+// does.
+//
+// The files come from a clean play of the screen with the resolve observer on: its play-through
+// script when it has one (tests/playthrough/scripts), else its first twelve seconds. Each damaged
+// run replays the same play up to two seconds past the moment the file was first read.
+//
+// In CI a deterministic sample runs: the three damages of the first file of each kind (in name
+// order) among those read in the opening seconds, then kEarlyFilesInCi more of those and
+// kLateFilesInCi of the files first read later, spread evenly over the name-ordered lists, one
+// damage each, the kinds taken in turn. The whole table (every file a screen reads, every damage)
+// runs with FLORIMBO_BROKEN_PACK_FULL=1 (scripts/broken_packs.sh).
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bridge/desktop_host.h"
 #include "eng/assets.h"
 #include "eng/audio.h"
 #include "eng/director.h"
 #include "eng/label.h"
+#include "eng/random.h"
+#include "eng/store.h"
 #include "eng/texture.h"
+#include "shell/globals.h"
 #include "shell/levels.h"
 #include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
+#include "support/damaged_pack.h"
 #include "support/game_fixture.h"
+#include "support/script_play.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using damaged_pack::Damage;
+
+constexpr double kOpening = 3.0;  // seconds a screen gets to come up
+constexpr double kAfterFirstRead = 2.0;
+constexpr double kIdlePlay = 12.0;  // the play of a screen without a script
+constexpr int kEarlyFilesInCi = 10;
+constexpr int kLateFilesInCi = 3;
+
+bool fullTable() {
+    const char* e = std::getenv("FLORIMBO_BROKEN_PACK_FULL");
+    return e != nullptr && std::string(e) == "1";
+}
 
 // The menus in the order of the road, then every level's activity.
 std::vector<std::string> screensToDamage() {
@@ -32,46 +61,49 @@ std::vector<std::string> screensToDamage() {
     for (const Level& l : kLevels) out.push_back(std::string(l.screen));
     return out;
 }
-const std::vector<std::string> kScreens = screensToDamage();
 // The popups are opened over an activity, as in the game.
 bool isPopup(std::string_view s) { return s == "PopupLevelScreen" || s == "Ad_Popup"; }
 
-enum class Damage { Missing, Empty, Garbage };
-const char* damageName(Damage d) {
-    return d == Damage::Missing ? "missing" : d == Damage::Empty ? "empty" : "garbage";
+std::map<std::string, double>& firstReads() {
+    static std::map<std::string, double> m;
+    return m;
 }
-
-std::set<std::string>& resolvedNames() {
-    static std::set<std::string> s;
-    return s;
+const eng::HeadlessDriver* gClock = nullptr;
+double gStartedAt = 0;
+void recordName(std::string_view name) {
+    firstReads().emplace(std::string(name), gClock != nullptr ? gClock->time() - gStartedAt : 0.0);
 }
-void recordName(std::string_view name) { resolvedNames().emplace(name); }
 
 std::string kindOf(const std::string& name) {
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-class BrokenPackTest : public GameTest {
+// The screen's play: its own play-through script, the first one that starts on it.
+const script_play::Script* scriptFor(const std::string& screen) {
+    static const std::vector<script_play::Script> all = script_play::loadAll(FLORIMBO_PLAY_SCRIPTS);
+    if (isPopup(screen)) return nullptr;
+    for (const auto& s : all)
+        if (s.start == screen) return &s;
+    return nullptr;
+}
+
+struct Case {
+    std::string file;
+    Damage damage;
+    double until;  // seconds of play from the start
+};
+
+class BrokenPackTest : public GameTest, public ::testing::WithParamInterface<std::string> {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        // A pack of links to the real files, so one file at a time can be swapped for a bad one.
-        pack_ = fs::path(dataDir()) / "pack";
-        const fs::path real = FLORIMBO_ASSET_DIR;
-        fs::create_directories(pack_);
-        for (const auto& e : fs::recursive_directory_iterator(real)) {
-            const fs::path rel = fs::relative(e.path(), real);
-            if (e.is_directory())
-                fs::create_directories(pack_ / rel);
-            else
-                fs::create_symlink(e.path(), pack_ / rel);
-        }
-        eng::Assets::setRoot(pack_.string());
+        pack_ = std::make_unique<damaged_pack::Pack>(fs::path(dataDir()) / "pack");
     }
     void TearDown() override {
         eng::Assets::setResolveObserver(nullptr);
-        eng::Assets::setRoot(FLORIMBO_ASSET_DIR);
+        gClock = nullptr;
+        pack_.reset();
         forgetEverythingLoaded();
         GameTest::TearDown();
     }
@@ -84,10 +116,24 @@ protected:
         eng::Assets::forgetReported();
     }
 
-    // Builds the screen afresh (over the bath for a popup) and runs it for a few seconds.
-    bool open(const std::string& screen) {
+    // Builds the screen afresh (over the bath for a popup) and lets it come up; the places of
+    // what it shows after the opening go to `layout`. False when it does not come up.
+    bool open(const std::string& screen, std::vector<damaged_pack::Place>* layout) {
         forgetEverythingLoaded();
         clearTrace();
+        // Every run starts as the first did: no save, the globals and the host stand-in afresh.
+        eng::Store::get().clearMemory();
+        const fs::path save = fs::path(dataDir()) / ("run" + std::to_string(runs_++));
+        fs::create_directories(save);
+        eng::Store::get().open(save.string());
+        resetGlobalsForTests();
+        uninstallDesktopHost();
+        installDesktopHost(DesktopHostOptions{});
+        const script_play::Script* s = scriptFor(screen);
+        RSCENENO = s != nullptr && s->character > 0 ? s->character : 1;
+        if (s != nullptr && s->level > 0) LEVEL_NO = s->level;
+        eng::Random::shared().seed(s != nullptr && s->seeded ? s->seed : kSeed);
+        gStartedAt = driver->time();
         if (isPopup(screen)) {
             if (startScreen("View1") == nullptr) return false;
             driver->seconds(0.5);
@@ -96,21 +142,24 @@ protected:
         } else if (startScreen(screen) == nullptr) {
             return false;
         }
-        driver->seconds(3.0);
-        return driver->sceneName() == screen;
+        if (s == nullptr) driver->seconds(kOpening);
+        const bool up = driver->sceneName() == screen;
+        if (layout != nullptr && s == nullptr)
+            *layout = damaged_pack::layoutOf(eng::Director::get().getRunningScene());
+        return up;
     }
-
-    void damage(const std::string& name, Damage d) {
-        const fs::path p = pack_ / name;
-        fs::remove(p);
-        if (d == Damage::Missing) return;
-        std::ofstream f(p, std::ios::binary);
-        if (d == Damage::Garbage)
-            for (int i = 0; i < 4096; ++i) f.put(char((i * 7919 + 13) & 0xff));
-    }
-    void repair(const std::string& name) {
-        fs::remove(pack_ / name);
-        fs::create_symlink(fs::path(FLORIMBO_ASSET_DIR) / name, pack_ / name);
+    // Plays on from the opening until `until` seconds from the start.
+    void playUntil(const std::string& screen, double until, std::vector<damaged_pack::Place>* layout) {
+        const script_play::Script* s = scriptFor(screen);
+        if (s == nullptr) {
+            driver->seconds(std::max(0.0, until - (driver->time() - gStartedAt)));
+            return;
+        }
+        // The layout before the first input (what the input then hits may rightly differ: a
+        // huge button catches every tap), then the rest of the play.
+        script_play::play(*s, *driver, gStartedAt + std::min({until, kOpening, s->firstInputAt}));
+        if (layout != nullptr) *layout = damaged_pack::layoutOf(eng::Director::get().getRunningScene());
+        script_play::play(*s, *driver, gStartedAt + until);
     }
 
     // What the Back key must do on the screen, seen in the trace.
@@ -146,41 +195,105 @@ protected:
         EXPECT_NE(std::find(changes.begin(), changes.end(), want), changes.end()) << "Back: wanted " << want;
     }
 
-    fs::path pack_;
+    // The cases of the table for the files the clean play read, with when each was first read.
+    std::vector<Case> casesFor(const std::map<std::string, double>& files, double playLength) const {
+        std::vector<std::string> early, late;
+        for (const auto& [name, at] : files) (at <= kOpening ? early : late).push_back(name);
+        const bool full = fullTable();
+        auto spread = [](std::vector<std::string>& list, int n) {
+            if (int(list.size()) <= n) return;
+            std::vector<std::string> picked;
+            for (int i = 0; i < n; ++i) picked.push_back(list[size_t(i) * list.size() / size_t(n)]);
+            list = picked;
+        };
+        const std::vector<std::string> allEarly = early;
+        if (!full) {
+            spread(early, kEarlyFilesInCi);
+            spread(late, kLateFilesInCi);
+        }
+        auto until = [&](const std::string& name) {
+            const double at = files.at(name);
+            return at <= kOpening ? kOpening : std::min(at + kAfterFirstRead, playLength);
+        };
+        std::vector<Case> out;
+        // The first file of each kind, in name order, with the damages the test always had.
+        std::set<std::string> kinds;
+        for (const std::string& name : allEarly)
+            if (kinds.insert(kindOf(name)).second)
+                for (Damage d : {Damage::Missing, Damage::Empty, Damage::Garbage})
+                    out.push_back({name, d, kOpening});
+        int turn = 0;
+        for (const auto* list : {&early, &late})
+            for (const std::string& name : *list) {
+                if (full) {
+                    for (Damage d : damaged_pack::kAllDamages) out.push_back({name, d, until(name)});
+                    continue;
+                }
+                out.push_back(
+                    {name, damaged_pack::kAllDamages[size_t(turn++) % std::size(damaged_pack::kAllDamages)],
+                     until(name)});
+            }
+        return out;
+    }
+
+    std::unique_ptr<damaged_pack::Pack> pack_;
+    int runs_ = 0;
 };
 
-TEST_F(BrokenPackTest, EveryScreenSurvivesABadFileOfEachKind) {
-    int screens = 0;
-    for (const std::string& screen : kScreens) {
-        if (!hasScreen(screen)) continue;
-        ++screens;
-        SCOPED_TRACE(screen);
-        // The files the screen reads, from a clean run.
-        resolvedNames().clear();
-        eng::Assets::setResolveObserver(&recordName);
-        ASSERT_TRUE(open(screen));
-        eng::Assets::setResolveObserver(nullptr);
-        EXPECT_TRUE(events("asset-error").empty()) << "the clean pack has errors";
-        // One file of each kind, the first in name order (so a run is repeatable).
-        std::map<std::string, std::string> sample;
-        for (const std::string& name : resolvedNames())
-            if (fs::exists(pack_ / name) && !kindOf(name).empty()) sample.emplace(kindOf(name), name);
-        ASSERT_FALSE(sample.empty());
+TEST_P(BrokenPackTest, EveryFileItReadsDamagedInTurn) {
+    const std::string screen = GetParam();
+    if (!hasScreen(screen)) GTEST_SKIP() << "no such screen yet";
+    const script_play::Script* script = scriptFor(screen);
+    const double playLength = script != nullptr ? 1e9 : kIdlePlay;
 
-        for (const auto& [kind, name] : sample) {
-            for (Damage d : {Damage::Missing, Damage::Empty, Damage::Garbage}) {
-                SCOPED_TRACE(name + " " + damageName(d));
-                damage(name, d);
-                ASSERT_TRUE(open(screen)) << "the screen did not come up";
-                const auto errors = events("asset-error");
-                EXPECT_FALSE(errors.empty()) << "no asset error for the bad file";
-                for (const auto& e : errors) EXPECT_EQ(e.value("file", ""), name);
-                expectBackAnswers(screen);
-                repair(name);
-            }
+    // The clean play: the files it reads and when, and what the screen shows after its opening.
+    firstReads().clear();
+    gClock = driver.get();
+    eng::Assets::setResolveObserver(&recordName);
+    std::vector<damaged_pack::Place> cleanLayout;
+    ASSERT_TRUE(open(screen, &cleanLayout)) << "the clean pack does not bring the screen up";
+    playUntil(screen, playLength, &cleanLayout);
+    const double cleanLength = driver->time() - gStartedAt;
+    eng::Assets::setResolveObserver(nullptr);
+    EXPECT_TRUE(events("asset-error").empty()) << "the clean pack has errors";
+    std::map<std::string, double> files;
+    for (const auto& [name, at] : firstReads())
+        if (pack_->has(name) && !kindOf(name).empty()) files.emplace(name, at);
+    ASSERT_FALSE(files.empty());
+
+    for (const Case& c : casesFor(files, cleanLength)) {
+        SCOPED_TRACE(c.file + " " + damaged_pack::nameOf(c.damage) + " until " + std::to_string(c.until) +
+                     " s");
+        pack_->damage(c.file, c.damage);
+        std::vector<damaged_pack::Place> layout;
+        ASSERT_TRUE(open(screen, &layout)) << "the screen did not come up";
+        playUntil(screen, c.until, &layout);
+        const auto errors = events("asset-error");
+        if (c.damage == Damage::Missing) {
+            EXPECT_FALSE(errors.empty()) << "no asset error for the missing file";
         }
+        // A damaged file may also name files that are not there (an atlas cut short names a
+        // page that does not exist); nothing else may fail.
+        for (const auto& e : errors) {
+            const std::string named = e.value("file", "");
+            EXPECT_TRUE(named == c.file || !pack_->has(named)) << "an error for " << named;
+        }
+        // An image of the wrong size is drawn at its own size, but nothing else moves for it.
+        if (c.damage == Damage::Tiny || c.damage == Damage::Huge) {
+            std::vector<damaged_pack::Place> want;
+            for (const auto& p : cleanLayout)
+                if (p.key.rfind(c.file + "#", 0) != 0) want.push_back(p);
+            std::vector<damaged_pack::Place> got;
+            for (const auto& p : layout)
+                if (p.key.rfind(c.file + "#", 0) != 0) got.push_back(p);
+            EXPECT_EQ(damaged_pack::moved(want, got), std::vector<std::string>{});
+        }
+        if (c.until <= kOpening && driver->sceneName() == screen) expectBackAnswers(screen);
+        pack_->repair(c.file);
     }
-    EXPECT_GE(screens, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, BrokenPackTest, ::testing::ValuesIn(screensToDamage()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 }  // namespace

@@ -18,8 +18,13 @@ public:
     static Ref<Sprite> createWithTexture(Texture* tex);
     Sprite();
 
-    // Changes the image; the content size becomes the new image's size.
+    // Changes the image; the content size becomes the new image's size, as the size check has it.
     void setImage(std::string_view file);
+    // The program's check of the size an image file came in (0 x 0 when it did not load): answers
+    // the size its sprites are laid out at, so a missing or damaged picture cannot move what is
+    // placed in it. Null (the default): the image's own size.
+    using SizeCheck = Size (*)(std::string_view file, Size decoded);
+    static void setSizeCheck(SizeCheck check);
     void setTexture(Texture* tex);
     // Shows only part of the texture (pixels, origin top-left of the image).
     void setTextureRect(const Rect& pixels);

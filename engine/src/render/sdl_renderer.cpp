@@ -11,6 +11,7 @@
 #include "eng/director.h"
 #include "eng/log.h"
 #include "eng/texture.h"
+#include "render/triangle_bounds.h"
 #include "render/visible_cut.h"
 
 namespace eng {
@@ -249,53 +250,6 @@ void SdlRenderer::flush() {
 
 namespace {
 
-// SDL's software triangle filler overflows its fixed-point steps once a triangle's extent in
-// pixels times the texture's larger side passes about 2^20: it then draws garbage or crashes.
-// Such triangles are split at their edge midpoints until every piece is well below that.
-constexpr float kSoftwareSpanLimit = float(1 << 18);
-
-SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
-    SDL_Vertex m;
-    m.position = SDL_FPoint{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f};
-    m.tex_coord = SDL_FPoint{(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f};
-    m.color = SDL_Color{Uint8((a.color.r + b.color.r + 1) / 2), Uint8((a.color.g + b.color.g + 1) / 2),
-                        Uint8((a.color.b + b.color.b + 1) / 2), Uint8((a.color.a + b.color.a + 1) / 2)};
-    return m;
-}
-
-float pixelExtent(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c) {
-    const float minX = std::min({a.position.x, b.position.x, c.position.x});
-    const float maxX = std::max({a.position.x, b.position.x, c.position.x});
-    const float minY = std::min({a.position.y, b.position.y, c.position.y});
-    const float maxY = std::max({a.position.y, b.position.y, c.position.y});
-    return std::max(maxX - minX, maxY - minY);
-}
-
-void splitForSoftware(std::vector<SDL_Vertex>& verts, std::vector<int>& idx, const SDL_Vertex& a,
-                      const SDL_Vertex& b, const SDL_Vertex& c, float texSide, int depth) {
-    const float extent = pixelExtent(a, b, c);
-    // Depth 8 splits a triangle into 65536 pieces; anything larger is far off any surface.
-    if (!(extent * texSide > kSoftwareSpanLimit) || depth >= 8) {
-        const int base = int(verts.size());
-        verts.push_back(a);
-        verts.push_back(b);
-        verts.push_back(c);
-        idx.push_back(base);
-        idx.push_back(base + 1);
-        idx.push_back(base + 2);
-        return;
-    }
-    const SDL_Vertex ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
-    splitForSoftware(verts, idx, a, ab, ca, texSide, depth + 1);
-    splitForSoftware(verts, idx, ab, b, bc, texSide, depth + 1);
-    splitForSoftware(verts, idx, ca, bc, c, texSide, depth + 1);
-    splitForSoftware(verts, idx, ab, bc, ca, texSide, depth + 1);
-}
-
-}  // namespace
-
-namespace {
-
 // Whether every texture coordinate lands on the pixels the texture kept (a float's hair over
 // the edge counts as on it).
 bool onStoredPixels(const Texture& tex, const Vertex* v, int count) {
@@ -368,8 +322,17 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
         verts.push_back(sv);
     }
     const float texSide = tex ? float(std::max(tex->width(), tex->height())) : 0.f;
-    if (software_ && texSide > 0.f) {
-        // Check the indices first, then re-emit the triangles, split where SDL would overflow.
+    PixelBox target{0.f, 0.f, outW_, outH_};
+    if (!clips_.empty()) {
+        const ClipPx& c = clips_.back();
+        target = {float(c.x), float(c.y), float(c.x + c.w), float(c.y + c.h)};
+    }
+    const PixelBox band = guardBandOf(target);
+    const bool inBand = withinBand(verts.data() + base, count, band);
+    const bool splits = software_ && texSide > 0.f;
+    if (splits || !inBand) {
+        // Check the indices first, then re-emit the triangles: cut to the guard band when a corner
+        // lies far out, and split where SDL's software filler would overflow.
         const int n = indices && indexCount > 0 ? indexCount - indexCount % 3 : count - count % 3;
         for (int i = 0; i < n; ++i) {
             const int k = indices && indexCount > 0 ? indices[i] : i;
@@ -381,9 +344,24 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
         }
         std::vector<SDL_Vertex> corners(verts.begin() + base, verts.end());
         verts.resize(size_t(base));
+        std::vector<SDL_Vertex> pieces;
         for (int i = 0; i + 2 < n; i += 3) {
             auto at = [&](int j) { return corners[size_t(indices && indexCount > 0 ? indices[j] : j)]; };
-            splitForSoftware(verts, idx, at(i), at(i + 1), at(i + 2), texSide, 0);
+            pieces.clear();
+            if (inBand)
+                pieces = {at(i), at(i + 1), at(i + 2)};
+            else
+                clipToBand(at(i), at(i + 1), at(i + 2), target, band, pieces);
+            for (size_t p = 0; p + 2 < pieces.size(); p += 3) {
+                if (splits) {
+                    splitForSoftware(verts, idx, pieces[p], pieces[p + 1], pieces[p + 2], texSide, target);
+                    continue;
+                }
+                for (size_t q = p; q < p + 3; ++q) {
+                    idx.push_back(int(verts.size()));
+                    verts.push_back(pieces[q]);
+                }
+            }
         }
         return;
     }

@@ -23,13 +23,19 @@ Ref<Sprite> Sprite::createWithTexture(Texture* tex) {
 
 Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
+namespace {
+Sprite::SizeCheck gSizeCheck = nullptr;
+}
+
+void Sprite::setSizeCheck(SizeCheck check) { gSizeCheck = check; }
+
 void Sprite::setImage(std::string_view file) {
     // A missing file leaves an empty sprite; the name stays so the node can still be found by it.
     Texture* t = TextureCache::get().load(file);
     texture_ = t;
     file_ = std::string(file);
     texRect_ = t ? Rect(0, 0, float(t->width()), float(t->height())) : Rect();
-    setContentSize(texRect_.size);
+    setContentSize(gSizeCheck != nullptr ? gSizeCheck(file_, texRect_.size) : texRect_.size);
 }
 
 void Sprite::setTexture(Texture* tex) {

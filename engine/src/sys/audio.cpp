@@ -200,7 +200,9 @@ struct Audio::Impl {
         if (silent || !deviceOpen || d->chunk) return d;
         auto bytes = Assets::read(file);
         SDL_RWops* rw = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
-        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        // Closed here, not by the mixer: it leaks the stream of an MP3 it gives up on.
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
         const double frame = static_cast<double>(channels) * bytesPerSample * freq;
         // The length was asked first; a body that decodes to far more than it said is refused.
         if (chunk && frame > 0 && chunk->alen / frame > 2.0 * kMaxEffectSeconds) {

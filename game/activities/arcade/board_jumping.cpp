@@ -264,6 +264,8 @@ void View9B2::spwanPipe() {
 
     eng::Ref<eng::Sprite> image = eng::Sprite::create(file);
     image->setTag(kBoardTag);
+    // The image's size is the board's physics box: one missing or damaged has the design's size
+    // (toolkit/design_sizes), never 0 x 0.
     const eng::Size size = image->getContentSize();
     const float x = fromLeft ? -size.width : size.width + 768.f;
     image->setPosition(x, kBoardRise * float(boardsMade_) - size.height / 2.f);

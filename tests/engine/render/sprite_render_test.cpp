@@ -1,7 +1,9 @@
 // Pixel checks of sprites drawn through the SDL renderer on a 64 x 64 surface.
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "eng/label.h"
 #include "eng/sprite.h"
 #include "render_fixture.h"
 
@@ -327,6 +329,61 @@ TEST_F(SpriteRender, LargeImageOverTheWholeSurfaceDrawsItsOwnColours) {
         EXPECT_TRUE(near(at(150, 100), kRed)) << "turn " << turn;
         EXPECT_TRUE(near(at(618, 900), kBlue)) << "turn " << turn;
     }
+}
+
+}  // namespace
+}  // namespace rtest
+
+namespace rtest {
+namespace {
+
+// Absurd sizes (a damaged skeleton's attachments a million points wide, a node scaled a million
+// times) reach the software renderer bounded: the surface shows the image's own colours (at such
+// a scale the whole surface is less than a texel, so some mix of its red and blue), what lies far
+// off leaves the surface as it was, and nothing overflows inside SDL.
+TEST_F(SpriteRender, HugeGeometryDrawsWhatFallsOnTheSurfaceAndNothingElse) {
+    setSurface(768, 1024, 768, 1024);
+    auto fromTheImage = [](eng::Color4B c) { return c.g <= 6 && std::abs(int(c.r) + int(c.b) - 255) <= 8; };
+    struct Case {
+        const char* what;
+        float scale, turn;
+        eng::Vec2 at;
+        bool covers;  // the image covers the whole surface
+    } cases[] = {
+        {"a million times, straight", 1e6f, 0.f, {384, 512}, true},
+        {"a million times, turned", 1e6f, 0.5f, {384, 512}, true},
+        {"a million times, a quarter turn", 1e6f, 90.f, {384, 512}, true},
+        {"a billion times, turned", 1e9f, 3.f, {384, 512}, true},
+        {"a million times, far off the surface", 1e6f, 0.5f, {1e9f, 1e9f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = eng::Node::create();
+        auto s = Sprite::create("halves.png");
+        s->setPosition(c.at);
+        s->setScale(c.scale);
+        s->setRotation(c.turn);
+        root->addChild(s);
+        render(root);
+        for (eng::Vec2 p :
+             {eng::Vec2(1, 1), eng::Vec2(300, 512), eng::Vec2(468, 512), eng::Vec2(767, 1023)}) {
+            const eng::Color4B got = at(p.x, p.y);
+            if (c.covers)
+                EXPECT_TRUE(fromTheImage(got))
+                    << p.x << ", " << p.y << ": " << int(got.r) << " " << int(got.g) << " " << int(got.b);
+            else
+                EXPECT_TRUE(near(got, kBlack)) << p.x << ", " << p.y;
+        }
+    }
+    // A label scaled past any screen is no different.
+    auto root = eng::Node::create();
+    auto label = eng::Label::createWithSystemFont("W", "Arial", 20);
+    label->setPosition(384, 512);
+    label->setScale(1e7f);
+    label->setRotation(1.f);
+    root->addChild(label);
+    render(root);
+    SUCCEED();
 }
 
 }  // namespace

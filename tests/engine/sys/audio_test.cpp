@@ -66,6 +66,9 @@ protected:
         writeWav(dir_ + "/tick.wav", 0.1);
         writeWav(dir_ + "/music.wav", 1.0);
         std::ofstream(dir_ + "/broken.mp3", std::ios::binary) << "this is not a sound";
+        // The first bytes of an MP3 and nothing more: the decoder takes it for one and gives up.
+        const char mp3Start[] = {'\xff', '\xf3', '\x80', '\xc4', '\x00', '\x29', '\xa9'};
+        std::ofstream(dir_ + "/cut.mp3", std::ios::binary).write(mp3Start, sizeof mp3Start);
         eng::Assets::setRoot(dir_);
         eng::Assets::forgetReported();  // each case sees its own first report
         eng::setLogSink([this](eng::LogPriority, std::string_view tag, std::string_view msg) {
@@ -219,7 +222,7 @@ TEST_P(AudioTest, MissingOrBrokenFileAnswersMinusOne) {
     struct Case {
         const char* file;
     };
-    for (const Case c : {Case{"nope.mp3"}, Case{"broken.mp3"}, Case{"../escape.wav"}}) {
+    for (const Case c : {Case{"nope.mp3"}, Case{"broken.mp3"}, Case{"cut.mp3"}, Case{"../escape.wav"}}) {
         SCOPED_TRACE(c.file);
         logs_.clear();
         eng::Trace::get().clear();
