@@ -51,7 +51,7 @@ constexpr DesignSize kDesignSizes[] = {
     // The pot-breaking jumps: the tower everything climbs in, its top and bar, and what collides.
     {"V7BG.png", 768, 4200},
     {"V7Destination.png", 760, 240},
-    {"V7TopBar.png", 768, 66},
+    {"V7TopBar.png", 916, 176},
     {"V7MainPot1.png", 100, 110},
     {"V7Obsticle2.png", 200, 50},
     // The vine jumping: the jungle the vines and the children are placed in.
