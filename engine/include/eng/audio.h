@@ -39,6 +39,8 @@ public:
     bool isPlaying(int id) const;
     bool isPaused(int id) const;
     int playingCount() const;
+    // Bytes of decoded sound data held, for tests and measurements.
+    size_t decodedBytes() const;
     // Decoded length in seconds (decoding and caching the file), or nullopt for a bad file.
     std::optional<double> length(std::string_view file);
     // Advances the sounds' clock by dt seconds of virtual time; the director calls it each frame.

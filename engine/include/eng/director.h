@@ -39,6 +39,11 @@ public:
     void runWithScene(Ref<Scene> s);
     // fadeSeconds < 0: no transition; 0 or more: fade through black over that time.
     void replaceScene(Ref<Scene> s, float fadeSeconds = -1.f);
+    // Replaces the top scene as replaceScene does and lets go of every scene below it in the same
+    // change: for a program that knows nothing can pop back to them any more. Their nodes are
+    // freed at the end of that frame (with what they hold: images, timers, sounds they stop) and
+    // the scene-drop handler runs. Traced as a replace: what shows is the same.
+    void replaceAllScenes(Ref<Scene> s, float fadeSeconds = -1.f);
     void pushScene(Ref<Scene> s, float fadeSeconds = -1.f);
     void popScene();  // with one scene left: logged and ignored
     void end();
@@ -116,6 +121,7 @@ private:
     Director();
     void applySceneChanges();
     void startTransition(Scene* from, float fadeSeconds);
+    void dropScenesBelowTop();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

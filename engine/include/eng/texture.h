@@ -115,6 +115,8 @@ public:
     void releaseUnused();
     void clear();
     size_t count() const;
+    // Bytes of pixels the cached textures hold (waiting for any decode still under way).
+    size_t heldBytes() const;
 };
 
 }  // namespace eng

@@ -35,7 +35,7 @@ struct WorkItem {
 };
 
 struct DirectorState {
-    enum class Op { Run, Replace, Push, Pop };
+    enum class Op { Run, Replace, ReplaceAll, Push, Pop };
     struct Change {
         Op op;
         Ref<Scene> scene;
@@ -158,6 +158,11 @@ void Director::runWithScene(Ref<Scene> s) {
 void Director::replaceScene(Ref<Scene> s, float fadeSeconds) {
     if (!s) return;
     impl_->pending.push_back({DirectorState::Op::Replace, std::move(s), fadeSeconds});
+}
+
+void Director::replaceAllScenes(Ref<Scene> s, float fadeSeconds) {
+    if (!s) return;
+    impl_->pending.push_back({DirectorState::Op::ReplaceAll, std::move(s), fadeSeconds});
 }
 
 void Director::pushScene(Ref<Scene> s, float fadeSeconds) {
@@ -432,7 +437,8 @@ void Director::applySceneChanges() {
             Ref<Scene> old = I.top();
             switch (c.op) {
                 case DirectorState::Op::Run:
-                case DirectorState::Op::Replace: {
+                case DirectorState::Op::Replace:
+                case DirectorState::Op::ReplaceAll: {
                     const bool first = I.stack.empty();
                     if (c.op == DirectorState::Op::Run && !first)
                         log(LogPriority::Warn, kEngineTag, "runWithScene with a scene running: replacing it");
@@ -451,6 +457,7 @@ void Director::applySceneChanges() {
                     // Without a fade to draw it in, the old scene goes at the end of this change.
                     if (old && I.from != old) I.sceneDropped = true;
                     emitScene(c.op == DirectorState::Op::Run ? "run" : "replace", c.scene.get(), fade);
+                    if (c.op == DirectorState::Op::ReplaceAll) dropScenesBelowTop();
                     break;
                 }
                 case DirectorState::Op::Push:
@@ -479,6 +486,21 @@ void Director::applySceneChanges() {
             }
         }
     }
+}
+
+// Lets go of every scene under the top one, nearest first. They are freed with the frame's removed
+// nodes, so their destructors run where a removed node's would.
+void Director::dropScenesBelowTop() {
+    Impl& I = *impl_;
+    if (I.stack.size() <= 1) return;
+    std::vector<Ref<Scene>> below(I.stack.begin(), I.stack.end() - 1);
+    I.stack.erase(I.stack.begin(), I.stack.end() - 1);
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+        leaveStack(it->get());
+        (*it)->cleanup();
+        detail::keepUntilFrameEnd(it->get());
+    }
+    I.sceneDropped = true;
 }
 
 void Director::startTransition(Scene* from, float fade) {

@@ -454,4 +454,10 @@ void TextureCache::clear() { state().byName.clear(); }
 
 size_t TextureCache::count() const { return state().byName.size(); }
 
+size_t TextureCache::heldBytes() const {
+    size_t n = 0;
+    for (const auto& [name, tex] : state().byName) n += tex->pixels().size();
+    return n;
+}
+
 }  // namespace eng

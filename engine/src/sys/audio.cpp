@@ -294,6 +294,12 @@ int Audio::playingCount() const {
     return n;
 }
 
+size_t Audio::decodedBytes() const {
+    size_t n = 0;
+    for (const auto& [name, d] : impl_->cache) n += d.chunk ? size_t(d.chunk->alen) : 0u;
+    return n;
+}
+
 std::optional<double> Audio::length(std::string_view file) {
     impl_->ensureInit();
     const Decoded* d = impl_->decode(file);

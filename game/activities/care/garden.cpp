@@ -110,7 +110,10 @@ View5::View5() : ActivityFrame(gardenFrame([this] { stopFluteTune(); })) {}
 
 View5::~View5() {
     if (leaveWatch_ >= 0) eng::Director::get().removeFrameObserver(leaveWatch_);
-    stopFluteTune();
+    // A tune that something else stopped already (the ad popup's Yes stops every sound) is left
+    // alone: the garden is let go of under the level list that Yes opens.
+    eng::Audio& audio = eng::Audio::get();
+    if (fluteId_ > 0 && (audio.isPlaying(fluteId_) || audio.isPaused(fluteId_))) stopFluteTune();
 }
 
 eng::Sprite* View5::createBackground() {
