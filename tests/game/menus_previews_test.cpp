@@ -150,11 +150,12 @@ TEST_F(PreviewsTest, ThePacksCopiesAreWhatTheEngineMakesWithout) {
         const eng::Texture* fromPack = eng::TextureCache::get().loadReduced(file, 3);
         ASSERT_NE(fromPack, nullptr);
         const std::vector<uint8_t> packed = fromPack->fullPixels();
+        const int packedWidth = fromPack->pixelWidth();
         eng::TextureCache::get().clear();
         eng::Assets::setRoot(bare.string());
         const eng::Texture* made = eng::TextureCache::get().loadReduced(file, 3);
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->pixelWidth(), fromPack->pixelWidth());
+        EXPECT_EQ(made->pixelWidth(), packedWidth);
         EXPECT_TRUE(made->fullPixels() == packed) << "the pack's copy differs from the one made";
     }
     eng::Assets::setRoot(pack.string());
