@@ -14,12 +14,14 @@
 #include "eng/random.h"
 #include "eng/store.h"
 #include "eng/texture.h"
+#include "eng/trace.h"
 #include "menus/ad_popup.h"
 #include "menus/character_selection.h"
 #include "menus/level_screen.h"
 #include "menus/main_screen.h"
 #include "menus/popup_level_screen.h"
 #include "shell/globals.h"
+#include "shell/screen_registry.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
 
@@ -193,6 +195,79 @@ TEST_F(SceneStackTest, APausedTuneOfALetGoSceneNeverPlaysAgain) {
         run(1.0);
         EXPECT_FALSE(eng::Audio::get().isPlaying(tune));
     }
+}
+
+// What the level chosen in a popup finds when it is built: the popup alone, the activity under it
+// and the images only that activity showed already gone, so the two activities are never held at
+// once.
+struct AtBuild {
+    size_t scenes = 0;
+    bool bathImageCached = true;
+};
+AtBuild gAtBuild;
+ScreenFactory gRealMakeUp = nullptr;
+eng::Ref<eng::Scene> makeUpNotingWhatIsHeld() {
+    gAtBuild.scenes = eng::Director::get().getSceneCount();
+    gAtBuild.bathImageCached = eng::TextureCache::get().find("V1BG1.png") != nullptr;
+    return gRealMakeUp();
+}
+
+TEST_F(SceneStackTest, TheActivityUnderAPopupGoesBeforeTheChosenLevelIsBuilt) {
+    // As the game's launch sets it: images go with the last scene that showed them.
+    eng::Director::get().setSceneDropHandler([] { eng::TextureCache::get().releaseUnused(); });
+    for (const bool adPopup : {false, true}) {
+        SCOPED_TRACE(adPopup ? "ad popup" : "level popup");
+        forgetPlays();
+        ASSERT_NE(startScreen("View1"), nullptr);
+        run(3.0);
+        ASSERT_NE(eng::TextureCache::get().find("V1BG1.png"), nullptr);
+        tapAndRun(adPopup ? top<ActivityFrame>()->levelButton() : top<ActivityFrame>()->gameButton(),
+                  adPopup ? 2.6 : 0.2);
+        const LevelButtons& b = adPopup ? top<Ad_Popup>()->buttons() : top<PopupLevelScreen>()->buttons();
+        gAtBuild = {};
+        gRealMakeUp = swapScreenFactory("View2", &makeUpNotingWhatIsHeld);
+        tapAndRun(b.button(2), 1.0);
+        swapScreenFactory("View2", gRealMakeUp);
+        EXPECT_EQ(driver->sceneName(), "View2");
+        EXPECT_EQ(gAtBuild.scenes, 1u) << "the bath was still under the popup";
+        EXPECT_FALSE(gAtBuild.bathImageCached) << "the bath's background was still held";
+    }
+    eng::Director::get().setSceneDropHandler(nullptr);
+}
+
+// The garden's tune, playing again once a level is chosen in a popup over it, stops in the frame
+// the new activity comes, after it, as when the garden stayed under it.
+TEST_F(SceneStackTest, TheLetGoGardensTuneStopsAfterTheNewActivityComes) {
+    forgetPlays();
+    ASSERT_NE(startScreen("View5"), nullptr);
+    auto* garden = top<View5>();
+    ASSERT_NE(garden, nullptr);
+    ASSERT_TRUE(driver->runUntil([&] { return !garden->contentLocked(); }, 12.0));
+    driver->tap(garden->convertToWorldSpace({View5::kFluteArea.midX(), View5::kFluteArea.midY()}));
+    run(1.0);
+    const int tune = garden->fluteTuneId();
+    ASSERT_GT(tune, 0);
+    tapAndRun(garden->gameButton(), 0.2);
+    auto* popup = top<PopupLevelScreen>();
+    ASSERT_NE(popup, nullptr);
+    clearTrace();
+    tapAndRun(popup->buttons().button(1), 1.0);
+    std::vector<std::string> order;
+    double replacedAt = -1, stoppedAt = -2;
+    for (const std::string& line : eng::Trace::get().lines()) {
+        const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+        if (!e.is_object()) continue;
+        if (e.value("ev", "") == "scene") {
+            order.push_back("scene " + e.value("op", "") + " " + e.value("name", ""));
+            replacedAt = e.value("t", 0.0);
+        } else if (e.value("ev", "") == "sound" && e.value("op", "") == "stop" && e.value("id", 0) == tune) {
+            order.push_back("stop tune");
+            stoppedAt = e.value("t", 0.0);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"scene replace View1", "stop tune"}));
+    EXPECT_DOUBLE_EQ(stoppedAt, replacedAt);
+    EXPECT_FALSE(eng::Audio::get().isPlaying(tune));
 }
 
 }  // namespace

@@ -457,7 +457,7 @@ void Director::applySceneChanges() {
                     // Without a fade to draw it in, the old scene goes at the end of this change.
                     if (old && I.from != old) I.sceneDropped = true;
                     emitScene(c.op == DirectorState::Op::Run ? "run" : "replace", c.scene.get(), fade);
-                    if (c.op == DirectorState::Op::ReplaceAll) dropScenesBelowTop();
+                    if (c.op == DirectorState::Op::ReplaceAll) releaseScenesBelowTop(false);
                     break;
                 }
                 case DirectorState::Op::Push:
@@ -488,9 +488,11 @@ void Director::applySceneChanges() {
     }
 }
 
-// Lets go of every scene under the top one, nearest first. They are freed with the frame's removed
-// nodes, so their destructors run where a removed node's would.
-void Director::dropScenesBelowTop() {
+void Director::dropScenesBelowTop() { releaseScenesBelowTop(true); }
+
+// Nearest first. Inside a change they are freed with the frame's removed nodes, so their
+// destructors run where a removed node's would; at once, they are freed here.
+void Director::releaseScenesBelowTop(bool atOnce) {
     Impl& I = *impl_;
     if (I.stack.size() <= 1) return;
     std::vector<Ref<Scene>> below(I.stack.begin(), I.stack.end() - 1);
@@ -498,9 +500,14 @@ void Director::dropScenesBelowTop() {
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
         leaveStack(it->get());
         (*it)->cleanup();
-        detail::keepUntilFrameEnd(it->get());
+        if (!atOnce) detail::keepUntilFrameEnd(it->get());
     }
-    I.sceneDropped = true;
+    if (!atOnce) {
+        I.sceneDropped = true;
+        return;
+    }
+    below.clear();
+    if (auto drop = I.onSceneDrop) drop();
 }
 
 void Director::startTransition(Scene* from, float fade) {
@@ -516,6 +523,7 @@ void Director::startTransition(Scene* from, float fade) {
 void Director::stopAnimation() { impl_->animating = false; }
 void Director::startAnimation() { impl_->animating = true; }
 bool Director::isAnimating() const { return impl_->animating; }
+bool Director::isInFrame() const { return g_inStep; }
 double Director::getTime() const { return impl_->time; }
 uint64_t Director::getFrame() const { return impl_->frame; }
 void Director::setRenderer(Renderer* r) { impl_->renderer = r; }

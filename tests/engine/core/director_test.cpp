@@ -376,6 +376,41 @@ TEST_F(DirectorTest, ReplaceAllLetsGoOfEverySceneBelowTheTop) {
     }
 }
 
+// Letting go of the scenes under the top one at once: freed before the call returns, the drop
+// handler run once after that, the top scene and the trace untouched; with one scene, nothing.
+TEST_F(DirectorTest, DropScenesBelowTopFreesThemAtOnce) {
+    for (const int below : {0, 2}) {
+        SCOPED_TRACE(below);
+        std::vector<Probe> probes(size_t(below) + 1);
+        d.runWithScene(probeScene("Base", probes[0]));
+        for (int i = 1; i <= below; ++i) d.pushScene(probeScene("Cover", probes[size_t(i)]));
+        drv.frames(1);
+        int calls = 0, freedAtCall = -1;
+        d.setSceneDropHandler([&] {
+            ++calls;
+            freedAtCall = 0;
+            for (int i = 0; i < below; ++i) freedAtCall += probes[size_t(i)].destroyed;
+        });
+        Scene* topScene = d.getRunningScene();
+        Trace::get().clear();
+        d.dropScenesBelowTop();
+        EXPECT_EQ(d.getSceneCount(), 1u);
+        EXPECT_EQ(d.getRunningScene(), topScene);
+        for (int i = 0; i < below; ++i) {
+            EXPECT_EQ(probes[size_t(i)].exits, 1) << i;
+            EXPECT_EQ(probes[size_t(i)].destroyed, 1) << i;
+        }
+        EXPECT_EQ(calls, below > 0 ? 1 : 0);
+        if (below > 0) {
+            EXPECT_EQ(freedAtCall, below);
+        }
+        EXPECT_EQ(probes.back().exits, 0);
+        EXPECT_TRUE(sceneEvents().empty());
+        d.setSceneDropHandler(nullptr);
+        d.reset();
+    }
+}
+
 TEST_F(DirectorTest, ResetDestroysEveryScene) {
     Probe a, b;
     d.runWithScene(probeScene("A", a));
