@@ -56,6 +56,7 @@ using PreviewsTest = GameTest;
 TEST_F(PreviewsTest, TheFourScreensReadThePacksReducedCopies) {
     const char* screens[] = {"LevelScreen", "PopupLevelScreen", "LoadingScreen", "Ad_Popup"};
     std::set<int> outfits;
+    eng::TextureCache::get().clear();  // every copy is read, none found from a test before
     Observing observing;
     for (int character = 1; character <= 3; ++character) {
         RSCENENO = character;
