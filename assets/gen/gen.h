@@ -18,6 +18,15 @@ void makeSkeleton(const Entry& e, const std::string& packDir);
 void makeParticles(const Entry& e, const std::string& packDir);
 void makeSound(const Entry& e, const std::string& packDir, const std::string& tmpDir);
 void makeFont(const Entry& e, const std::string& packDir);
+// A reduced copy "reduced/<N>/<file>" of a picture already in the pack (written after every other
+// entry).
+void makeReduced(const Entry& e, const std::string& packDir);
+struct ReducedCopy {
+    int divisor = 0;
+    std::string source;
+};
+// Throws for a name that is not reduced/<N>/<file> with N from 2 to 99.
+ReducedCopy parseReducedName(const std::string& name);
 
 // Reads a whole file; throws when it cannot.
 std::vector<unsigned char> readFile(const std::string& path);

@@ -205,16 +205,24 @@ int main(int argc, char** argv) {
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return weight(entries[a]) > weight(entries[b]); });
 
+    // Reduced copies are made from pictures of the pack, so they come in a second round.
+    std::stable_partition(order.begin(), order.end(), [&](size_t i) { return entries[i].kind != "reduced"; });
+    const size_t firstRound = size_t(
+        std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.kind != "reduced"; }));
+
     std::atomic<size_t> next{0};
+    size_t roundEnd = firstRound;
     std::mutex errMutex;
     std::vector<std::string> errors;
     auto worker = [&]() {
         while (true) {
             size_t k = next.fetch_add(1);
-            if (k >= order.size()) return;
+            if (k >= roundEnd) return;
             const Entry& e = entries[order[k]];
             try {
-                if (e.kind == "image")
+                if (e.kind == "reduced")
+                    makeReduced(e, out);
+                else if (e.kind == "image")
                     makeImage(e, out);
                 else if (e.kind == "skeleton")
                     makeSkeleton(e, out);
@@ -230,9 +238,15 @@ int main(int argc, char** argv) {
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (unsigned t = 0; t < jobs; ++t) pool.emplace_back(worker);
-    for (auto& t : pool) t.join();
+    for (size_t round = 0; round < 2; ++round) {
+        if (round == 1) {
+            next = firstRound;
+            roundEnd = order.size();
+        }
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < jobs; ++t) pool.emplace_back(worker);
+        for (auto& t : pool) t.join();
+    }
     std::error_code ec;
     fs::remove_all(tmpDir, ec);
 

@@ -2,7 +2,8 @@
 //
 //   kind  name  [range ...]  [key=value ...]
 //
-// kind    image | skeleton | particles | sound | font
+// kind    image | skeleton | particles | sound | font | reduced (a copy of a picture of the pack
+//         at 1/N of its size, named reduced/<N>/<picture>)
 // name    a bare word or "a quoted name with spaces"; each %i or %d in it takes the next range
 // range   lo..hi or a,b,c (whole numbers)
 // values  may use $1, $2, $3 for the numbers put into the name's placeholders
@@ -45,7 +46,7 @@ struct Entry {
 };
 
 inline const std::set<std::string>& knownKinds() {
-    static const std::set<std::string> kinds{"image", "skeleton", "particles", "sound", "font"};
+    static const std::set<std::string> kinds{"image", "skeleton", "particles", "sound", "font", "reduced"};
     return kinds;
 }
 

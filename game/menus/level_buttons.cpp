@@ -22,6 +22,13 @@ namespace {
 
 constexpr const char* kTag = "florimbo";
 
+// ---- the previews' art ----
+// The previews draw the activities' own art at 0.15 to 0.3 of its size, on buttons scaled by 1.1
+// at most: a third of the art's size in each direction (a ninth of its pixels) has every pixel
+// they show. The bath's tub sits at 0.6 and keeps its full art.
+constexpr int kPreviewArtDivisor = 3;
+constexpr int previewArtDivisor(int level) { return level == 1 ? 1 : kPreviewArtDivisor; }
+
 // ---- the button ----
 constexpr const char* kCardImage = "LSBack.png";
 constexpr Vec2 kBannerAt{138, 280};
@@ -479,7 +486,10 @@ LevelButtons buildLevelButtons(const LevelButtonsLayout& layout) {
                           forever(eng::sequence(eng::callFunc([banner, name] { openBanner(banner, name); }),
                                                 eng::delay(kBannerCycle)))));
 
-        previews.build(k);
+        {
+            const eng::ReducedImageScope small(previewArtDivisor(k));
+            previews.build(k);
+        }
 
         const NewTagPlacement& tag = layout.newTag;
         t.newTag = Gen.GetSprite(t.button, tag.scale, "NewTag_1.png", tag.position, tag.z);

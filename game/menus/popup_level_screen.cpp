@@ -82,8 +82,6 @@ void PopupLevelScreen::init() {
     }
     eng::Audio::get().pauseAll();
     Kestro::hideBannerAds();
-    // What the paused activity still shows stays loaded.
-    eng::TextureCache::get().releaseUnused();
     loadLevelValues();
 
     background_ = Gen.GetSprite(this, 1.0f, "AdPopupBg.png", Vec2(384, 512));
@@ -142,6 +140,11 @@ void PopupLevelScreen::init() {
     touch.swallow = true;
     touch.onBegan = [this](const eng::Touch& t) { return touchBegan(t); };
     addTouchListener(touch);
+
+    // Images neither the paused activity nor this popup shows are let go. Only now, once the
+    // popup holds what it shows: released first, a cache still holding the previews would have to
+    // decode them all again.
+    eng::TextureCache::get().releaseUnused();
 }
 
 void PopupLevelScreen::btnmove(eng::ScrollList* list, eng::ScrollEvent) {

@@ -12,13 +12,27 @@ namespace {
 
 constexpr const char* kTag = "florimbo";
 
+bool isPopupScreen(std::string_view className) {
+    return className == "PopupLevelScreen" || className == "Ad_Popup";
+}
+
 bool changeScene(SceneOp op, std::string_view className, float fade) {
+    eng::Director& director = eng::Director::get();
+    // Only the two popups ever pop, so nothing can return to a scene under any other screen: a
+    // level chosen in a popup, the ad popup's Yes and Play on a title pushed over the character
+    // choice let go of what was under them, before the new screen is built, so that its images
+    // do not come on top of an activity nobody sees any more.
+    const bool takesOver = op == SceneOp::Replace && !isPopupScreen(className);
+    if (takesOver && hasScreen(className)) director.dropScenesBelowTop();
     eng::Ref<eng::Scene> scene = makeScreen(className);  // logs a missing screen
     if (!scene) return false;
     if (op == SceneOp::Push) {
-        eng::Director::get().pushScene(std::move(scene), fade);
+        director.pushScene(std::move(scene), fade);
+    } else if (isPopupScreen(className)) {
+        director.replaceScene(std::move(scene), fade);
     } else {
-        eng::Director::get().replaceScene(std::move(scene), fade);
+        // And whatever came under the top one since.
+        director.replaceAllScenes(std::move(scene), fade);
     }
     return true;
 }

@@ -42,10 +42,21 @@ protected:
 
 class MonkeyEveryScreen : public MonkeyProgram, public ::testing::WithParamInterface<std::string> {};
 
+// The game's budget of resident memory over random play (bench/README.md), which a run from any
+// screen must keep. ASan's shadow memory and its quarantine of freed blocks add about 395 MiB to
+// every run of that build (measured: 430 to 481 MiB where the plain build takes 39 to 90), so it
+// gets the budget plus that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMaxRssMiB = 100 + 400;
+#else
+constexpr int kMaxRssMiB = 100;
+#endif
+
 TEST_P(MonkeyEveryScreen, TwoMinutesOfRandomInputEndCleanly) {
     const apptest::RunResult r = runProgram("--start " + GetParam() +
                                                 " --seed 1 --monkey 2 --data-dir data --monkey-log m.script "
-                                                ">figures.txt",
+                                                "--monkey-max-rss " +
+                                                std::to_string(kMaxRssMiB) + " >figures.txt",
                                             dir, 300);
     ASSERT_NE(r.code, apptest::kTimedOut) << "the run did not end";
     const std::string out = readText(dir.file("figures.txt"));

@@ -269,14 +269,23 @@ TEST_P(BrokenPackTest, EveryFileItReadsDamagedInTurn) {
         ASSERT_TRUE(open(screen, &layout)) << "the screen did not come up";
         playUntil(screen, c.until, &layout);
         const auto errors = events("asset-error");
-        if (c.damage == Damage::Missing) {
+        // A reduced copy that is missing is made from its full image without a word.
+        const bool reducedCopy = c.file.rfind("reduced/", 0) == 0;
+        if (c.damage == Damage::Missing && reducedCopy) {
+            EXPECT_TRUE(errors.empty()) << "an asset error for a reduced copy the engine can make";
+        } else if (c.damage == Damage::Missing) {
             EXPECT_FALSE(errors.empty()) << "no asset error for the missing file";
         }
         // A damaged file may also name files that are not there (an atlas cut short names a
-        // page that does not exist); nothing else may fail.
+        // page that does not exist) or its own reduced copies, which no longer fit it; nothing
+        // else may fail.
+        const auto copyOfDamaged = [&](const std::string& named) {
+            return named.rfind("reduced/", 0) == 0 && named.size() > c.file.size() &&
+                   named.compare(named.size() - c.file.size() - 1, std::string::npos, "/" + c.file) == 0;
+        };
         for (const auto& e : errors) {
             const std::string named = e.value("file", "");
-            EXPECT_TRUE(named == c.file || !pack_->has(named)) << "an error for " << named;
+            EXPECT_TRUE(named == c.file || copyOfDamaged(named) || !pack_->has(named)) << "an error for " << named;
         }
         // An image of the wrong size is drawn at its own size, but nothing else moves for it.
         if (c.damage == Damage::Tiny || c.damage == Damage::Huge) {

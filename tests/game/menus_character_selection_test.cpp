@@ -215,9 +215,9 @@ TEST_F(CharacterSelectionTest, HomeGoesBusyHidesTheAdsAndReturnsToTheTitle) {
     EXPECT_EQ(eng::Director::get().getSceneCount(), 1u);
 }
 
-// Back hides the ads and pushes the title over this screen; Play there replaces only the title,
-// so the first character choice stays below the new one.
-TEST_F(CharacterSelectionTest, BackPushesTheTitleAndPlayingAgainReplacesOnlyTheTitle) {
+// Back hides the ads and pushes the title over this screen; Play there opens a new character
+// choice and lets go of the first one, which nothing could show again.
+TEST_F(CharacterSelectionTest, BackPushesTheTitleAndPlayingAgainLetsGoOfTheFirstChoice) {
     start();
     until(1.5);
     CharacterSelection* first = screen();
@@ -237,10 +237,8 @@ TEST_F(CharacterSelectionTest, BackPushesTheTitleAndPlayingAgainReplacesOnlyTheT
     driver->tap(centreOf(title->playButton()));
     ASSERT_TRUE(driver->runUntil([&] { return driver->sceneName() == "CharacterSelection"; }, 3));
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace CharacterSelection"});
-    const auto& stack = eng::Director::get().sceneStack();
-    ASSERT_EQ(stack.size(), 2u);
-    EXPECT_EQ(stack[0]->getChildren().front().get(), first);
-    EXPECT_NE(screen(), first);
+    EXPECT_EQ(eng::Director::get().getSceneCount(), 1u);
+    EXPECT_NE(screen(), nullptr);
 }
 
 // A Back that arrives in the frame of a choice is ignored: the level list comes, alone.

@@ -368,8 +368,9 @@ TEST_P(LevelPreviewTest, EveryPreviewBuildsItsNodesAndKeepsMoving) {
     EXPECT_EQ(b.level(1).preview[1]->getPosition(), c == 1 ? eng::Vec2(170, 175) : eng::Vec2(170, 125));
     auto* petals = dynamic_cast<eng::ParticleSystem*>(b.level(4).preview[1]);
     ASSERT_NE(petals, nullptr);
-    EXPECT_EQ(petals->getTexture(),
-              eng::TextureCache::get().find("V4FlowerPar" + std::to_string(b.outfit) + ".png"));
+    // The outfit's petals, in the copy at a third that the previews draw.
+    EXPECT_EQ(petals->getTexture(), eng::TextureCache::get().find(eng::TextureCache::reducedName(
+                                        "V4FlowerPar" + std::to_string(b.outfit) + ".png", 3)));
     EXPECT_EQ(petals->getPositionType(), eng::ParticlePositionType::Grouped);
     EXPECT_FLOAT_EQ(petals->getLife(), 1.5f);
     EXPECT_FLOAT_EQ(b.level(5).preview[1]->getScaleX(), -0.25f);

@@ -129,7 +129,7 @@ TEST_F(PopupsTest, EveryWayBackResumesTheActivityWhereItStood) {
     }
 }
 
-TEST_F(PopupsTest, YesRestartsTheMusicAndOpensTheLevelListOverTheKeptActivity) {
+TEST_F(PopupsTest, YesRestartsTheMusicAndOpensTheLevelListInPlaceOfTheActivity) {
     View1* bath = startBath();
     ASSERT_NE(bath, nullptr);
     Ad_Popup* popup = openAdPopup(bath);
@@ -144,13 +144,13 @@ TEST_F(PopupsTest, YesRestartsTheMusicAndOpensTheLevelListOverTheKeptActivity) {
     EXPECT_EQ(ops[1], "stopAll ");
     EXPECT_EQ(ops[2], "play BGMusic.mp3");
     EXPECT_EQ(sceneChanges(), std::vector<std::string>{"replace LevelScreen"});
-    // The replace swaps only the popup.
-    EXPECT_EQ(stackSize(), 2u);
-    EXPECT_EQ(eng::Director::get().sceneStack()[0]->sceneName(), "View1");
+    // Nothing pops back to the activity under the list: it is let go.
+    EXPECT_EQ(stackSize(), 1u);
+    EXPECT_EQ(eng::Director::get().sceneStack()[0]->sceneName(), "LevelScreen");
 }
 
-// A level chosen in either popup counts one play, replaces only the popup half a second later and
-// blocks every other way out in between.
+// A level chosen in either popup counts one play, replaces the popup half a second later (letting
+// go of the activity under it) and blocks every other way out in between.
 TEST_F(PopupsTest, ALevelChosenInAPopupCountsOnePlayAndReplacesThePopup) {
     struct Case {
         bool adPopup;
@@ -187,7 +187,7 @@ TEST_F(PopupsTest, ALevelChosenInAPopupCountsOnePlayAndReplacesThePopup) {
         EXPECT_TRUE(sceneChanges().empty());
         driver->seconds(0.5);
         EXPECT_EQ(sceneChanges(), std::vector<std::string>{c.opens});
-        EXPECT_EQ(eng::Director::get().sceneStack()[0]->sceneName(), "View1");
+        EXPECT_EQ(stackSize(), 1u);
         EXPECT_EQ(levelPlayCount(c.chosen), before + 1);
     }
 }
@@ -255,9 +255,9 @@ TEST_F(PopupsTest, YesAndNoInOneFrameActOnce) {
     struct Case {
         bool yesFirst;
         std::vector<std::string> changes;
-        size_t stackGrowth;  // Yes swaps only the popup, No pops it
+        const char* below;  // Yes puts the list in place of the activity, No pops back to it
     };
-    const Case cases[] = {{true, {"replace LevelScreen"}, 1u}, {false, {"pop View1"}, 0u}};
+    const Case cases[] = {{true, {"replace LevelScreen"}, "LevelScreen"}, {false, {"pop View1"}, "View1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yesFirst ? "Yes, then No" : "No, then Yes");
         View1* bath = startBath();
@@ -274,7 +274,8 @@ TEST_F(PopupsTest, YesAndNoInOneFrameActOnce) {
         }
         driver->frames(2);
         EXPECT_EQ(sceneChanges(), c.changes);
-        EXPECT_EQ(stackSize(), under + c.stackGrowth);
+        EXPECT_EQ(stackSize(), under);
+        EXPECT_EQ(eng::Director::get().sceneStack()[0]->sceneName(), c.below);
         EXPECT_EQ(count(soundsPlayed(), "BGMusic.mp3"), c.yesFirst ? 1 : 0);
         EXPECT_EQ(count(soundsPlayed(), "Other button.mp3"), 1);
     }

@@ -161,7 +161,7 @@ TEST_F(FlowTest, PopupPushAndPopReturnToThePausedActivity) {
     }
 }
 
-TEST_F(FlowTest, ChoosingALevelInAPopupKeepsTheActivityBelow) {
+TEST_F(FlowTest, ChoosingALevelInAPopupLetsGoOfTheActivityBelow) {
     openLevel(1);
     driver->frames(2);
     navigate(Route::LevelPopupFromActivity);
@@ -169,9 +169,8 @@ TEST_F(FlowTest, ChoosingALevelInAPopupKeepsTheActivityBelow) {
     openLevel(2);
     driver->frames(2);
     const auto& stack = eng::Director::get().sceneStack();
-    ASSERT_EQ(stack.size(), 2u);
-    EXPECT_EQ(stack[0]->sceneName(), "View1");
-    EXPECT_EQ(stack[1]->sceneName(), "View2");
+    ASSERT_EQ(stack.size(), 1u);
+    EXPECT_EQ(stack[0]->sceneName(), "View2");
 }
 
 TEST_F(FlowTest, ReplayBuildsTheSameActivityAgain) {

@@ -42,6 +42,16 @@ public:
     void runWithScene(Ref<Scene> s);
     // fadeSeconds < 0: no transition; 0 or more: fade through black over that time.
     void replaceScene(Ref<Scene> s, float fadeSeconds = -1.f);
+    // Replaces the top scene as replaceScene does and lets go of every scene below it in the same
+    // change: for a program that knows nothing can pop back to them any more. Their nodes are
+    // freed at the end of that frame (with what they hold: images, timers, sounds they stop) and
+    // the scene-drop handler runs. Traced as a replace: what shows is the same.
+    void replaceAllScenes(Ref<Scene> s, float fadeSeconds = -1.f);
+    // Lets go of every scene under the top one at once, not in the frame step: they are never
+    // drawn (only the top scene is), and a program that knows nothing will show them again calls
+    // it before building the screen that takes over, so that screen's images do not come on top
+    // of theirs. They are freed now and the scene-drop handler runs; nothing is traced.
+    void dropScenesBelowTop();
     void pushScene(Ref<Scene> s, float fadeSeconds = -1.f);
     void popScene();  // with one scene left: logged and ignored
     void end();
@@ -83,6 +93,9 @@ public:
     void stopAnimation();
     void startAnimation();
     bool isAnimating() const;
+    // True while step() delivers input, runs actions, updates, timers and scene changes and draws;
+    // false again when it frees the frame's removed nodes.
+    bool isInFrame() const;
     double getTime() const;         // virtual seconds since start
     uint64_t getFrame() const;      // frames stepped
     void setRenderer(Renderer* r);  // null: nothing is drawn
@@ -119,6 +132,7 @@ private:
     Director();
     void applySceneChanges();
     void startTransition(Scene* from, float fadeSeconds);
+    void releaseScenesBelowTop(bool atOnce);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

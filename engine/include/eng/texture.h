@@ -18,11 +18,20 @@ class Texture : public RefCounted {
 public:
     // RGBA8, straight alpha, rows top to bottom.
     Texture(std::string name, int w, int h, std::vector<uint8_t> rgba);
+    // An image of w x h whose pixels are kept at a lower resolution: gridW x gridH for the whole
+    // (a reduced copy). It measures and draws as the full image, only less sharp.
+    Texture(std::string name, int w, int h, int gridW, int gridH, std::vector<uint8_t> rgba);
     ~Texture() override;
     const std::string& name() const { return name_; }
+    // The image's size, which is what a sprite of it measures.
     int width() const { return w_; }
     int height() const { return h_; }
     Size size() const { return Size(float(w_), float(h_)); }
+    // The pixel grid of the whole image: its size, or less for a reduced copy. stored(),
+    // visibleBounds() and the pixels kept are in this grid's pixels.
+    int pixelWidth() const { return pw_; }
+    int pixelHeight() const { return ph_; }
+    bool reduced() const { return pw_ != w_ || ph_ != h_; }
     // The pixels kept, rows of stored().size.width, for the part stored() of the image.
     const std::vector<uint8_t>& pixels() const {
         settle();
@@ -38,7 +47,7 @@ public:
     }
     bool trimmed() const {
         settle();
-        return int(stored_.size.width) != w_ || int(stored_.size.height) != h_;
+        return int(stored_.size.width) != pw_ || int(stored_.size.height) != ph_;
     }
     // Keeps only stored() = the visible bounds with a pixel of margin, when that saves a good part
     // of the memory: most of the activities' layers are a small picture on a full-screen canvas.
@@ -64,13 +73,13 @@ public:
     // False while the pixels are still being decoded (see ParallelDecodeScope).
     bool decoded() const { return pending_ == nullptr; }
     // Bytes of pixels held, without waiting for a decode (counted whole while it runs).
-    size_t heldBytes() const { return pending_ ? size_t(w_) * size_t(h_) * 4u : rgba_.capacity(); }
+    size_t heldBytes() const { return pending_ ? size_t(pw_) * size_t(ph_) * 4u : rgba_.capacity(); }
 
 private:
     friend class TextureCache;
     friend class ParallelDecodeScope;
     // An image of known size whose pixels a worker is decoding; they are taken over on first use.
-    Texture(std::string name, int w, int h, std::shared_ptr<PendingDecode> pending);
+    Texture(std::string name, int w, int h, int gridW, int gridH, std::shared_ptr<PendingDecode> pending);
     void settle() const {
         if (pending_) adopt();
     }
@@ -79,6 +88,7 @@ private:
 
     std::string name_;
     int w_, h_;
+    int pw_, ph_;
     // Mutable only so the pixels of a pending decode can arrive behind a const accessor.
     mutable std::vector<uint8_t> rgba_;
     mutable Rect stored_;
@@ -122,12 +132,34 @@ private:
 
 struct ImageHeader;
 
+// While one lives, images that TextureCache::load() reads on this thread come as loadReduced()
+// copies at 1/divisor: for a part of a screen that draws other screens' art small. Scopes nest;
+// the innermost one counts.
+class ReducedImageScope {
+public:
+    explicit ReducedImageScope(int divisor);
+    ~ReducedImageScope();
+    ReducedImageScope(const ReducedImageScope&) = delete;
+    ReducedImageScope& operator=(const ReducedImageScope&) = delete;
+
+private:
+    int saved_;
+};
+
 class TextureCache {
 public:
     static TextureCache& get();
     // Loads (or finds) the image; null with one log line and an asset-error event when the file
     // is missing, not a readable image, too large (see decodeImage) or over the byte budget.
     Texture* load(std::string_view file);
+    // The image at 1/divisor of its size in each direction (sides rounded up), for what is drawn
+    // that small: it measures as the full image. The pack's copy "reduced/<divisor>/<file>" is
+    // taken when it has the right size; otherwise it is made from the full image with the same
+    // area filter (so a pack without copies works as it is) and a copy that cannot be read is
+    // reported. Cached under the copy's name; a missing or bad full image is reported as load()
+    // reports it. A divisor of 1 or less is load(file).
+    Texture* loadReduced(std::string_view file, int divisor);
+    static std::string reducedName(std::string_view file, int divisor);
     // Adds a texture made in memory (labels, embedded particle images) under a name.
     Texture* add(std::string name, Ref<Texture> tex);
     Texture* find(std::string_view file) const;
@@ -142,6 +174,9 @@ public:
     size_t byteBudget() const;
     void clear();
     size_t count() const;
+    // Images read from files and decoded since the program started (a reduced copy made from its
+    // full image counts once), for tests and measurements.
+    size_t imagesRead() const;
 
 private:
     bool withinBudget(std::string_view file, const ImageHeader& h);

@@ -37,7 +37,7 @@ struct WorkItem {
 };
 
 struct DirectorState {
-    enum class Op { Run, Replace, Push, Pop };
+    enum class Op { Run, Replace, ReplaceAll, Push, Pop };
     struct Change {
         Op op;
         Ref<Scene> scene;
@@ -164,6 +164,9 @@ bool runningSceneLeaves(const DirectorState& I) {
                 else
                     stack.back() = c.scene.get();
                 break;
+            case DirectorState::Op::ReplaceAll:
+                stack.assign(1, c.scene.get());
+                break;
             case DirectorState::Op::Push:
                 stack.push_back(c.scene.get());
                 break;
@@ -192,6 +195,11 @@ void Director::runWithScene(Ref<Scene> s) {
 void Director::replaceScene(Ref<Scene> s, float fadeSeconds) {
     if (!s) return;
     requestChange(*impl_, DirectorState::Op::Replace, std::move(s), fadeSeconds);
+}
+
+void Director::replaceAllScenes(Ref<Scene> s, float fadeSeconds) {
+    if (!s) return;
+    requestChange(*impl_, DirectorState::Op::ReplaceAll, std::move(s), fadeSeconds);
 }
 
 void Director::pushScene(Ref<Scene> s, float fadeSeconds) {
@@ -466,7 +474,8 @@ void Director::applySceneChanges() {
             Ref<Scene> old = I.top();
             switch (c.op) {
                 case DirectorState::Op::Run:
-                case DirectorState::Op::Replace: {
+                case DirectorState::Op::Replace:
+                case DirectorState::Op::ReplaceAll: {
                     const bool first = I.stack.empty();
                     if (c.op == DirectorState::Op::Run && !first)
                         log(LogPriority::Warn, kEngineTag, "runWithScene with a scene running: replacing it");
@@ -485,6 +494,7 @@ void Director::applySceneChanges() {
                     // Without a fade to draw it in, the old scene goes at the end of this change.
                     if (old && I.from != old) I.sceneDropped = true;
                     emitScene(c.op == DirectorState::Op::Run ? "run" : "replace", c.scene.get(), fade);
+                    if (c.op == DirectorState::Op::ReplaceAll) releaseScenesBelowTop(false);
                     break;
                 }
                 case DirectorState::Op::Push:
@@ -516,6 +526,28 @@ void Director::applySceneChanges() {
     g_runningSceneLeaving = false;
 }
 
+void Director::dropScenesBelowTop() { releaseScenesBelowTop(true); }
+
+// Nearest first. Inside a change they are freed with the frame's removed nodes, so their
+// destructors run where a removed node's would; at once, they are freed here.
+void Director::releaseScenesBelowTop(bool atOnce) {
+    Impl& I = *impl_;
+    if (I.stack.size() <= 1) return;
+    std::vector<Ref<Scene>> below(I.stack.begin(), I.stack.end() - 1);
+    I.stack.erase(I.stack.begin(), I.stack.end() - 1);
+    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+        leaveStack(it->get());
+        (*it)->cleanup();
+        if (!atOnce) detail::keepUntilFrameEnd(it->get());
+    }
+    if (!atOnce) {
+        I.sceneDropped = true;
+        return;
+    }
+    below.clear();
+    if (auto drop = I.onSceneDrop) drop();
+}
+
 void Director::startTransition(Scene* from, float fade) {
     Impl& I = *impl_;
     if (std::isnan(fade) || fade < 0.f) return;
@@ -529,6 +561,7 @@ void Director::startTransition(Scene* from, float fade) {
 void Director::stopAnimation() { impl_->animating = false; }
 void Director::startAnimation() { impl_->animating = true; }
 bool Director::isAnimating() const { return impl_->animating; }
+bool Director::isInFrame() const { return g_inStep; }
 double Director::getTime() const { return impl_->time; }
 uint64_t Director::getFrame() const { return impl_->frame; }
 void Director::setRenderer(Renderer* r) { impl_->renderer = r; }

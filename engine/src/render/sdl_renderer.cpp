@@ -198,8 +198,8 @@ SDL_Texture* SdlRenderer::upload(const Texture* tex, bool whole) {
         for (const Upload& u : up->list)
             if (u.renderer == this && u.whole == whole) return u.texture;
     }
-    const int w = whole ? tex->width() : int(tex->stored().size.width);
-    const int h = whole ? tex->height() : int(tex->stored().size.height);
+    const int w = whole ? tex->pixelWidth() : int(tex->stored().size.width);
+    const int h = whole ? tex->pixelHeight() : int(tex->stored().size.height);
     if (w <= 0 || h <= 0 || (!whole && tex->pixels().size() < size_t(w) * size_t(h) * 4u)) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) {
@@ -321,7 +321,7 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
         sv.tex_coord = SDL_FPoint{uv.x, uv.y};
         verts.push_back(sv);
     }
-    const float texSide = tex ? float(std::max(tex->width(), tex->height())) : 0.f;
+    const float texSide = tex ? float(std::max(tex->pixelWidth(), tex->pixelHeight())) : 0.f;
     PixelBox target{0.f, 0.f, outW_, outH_};
     if (!clips_.empty()) {
         const ClipPx& c = clips_.back();

@@ -15,6 +15,7 @@
 
 #include "eng/assets.h"
 #include "eng/log.h"
+#include "render/area_filter.h"
 #include "render/image_header.h"
 
 namespace eng {
@@ -22,18 +23,28 @@ namespace eng {
 void (*Texture::onDestroy)(Texture*) = nullptr;
 
 Texture::Texture(std::string name, int w, int h, std::vector<uint8_t> rgba)
-    : name_(std::move(name)), w_(w < 0 ? 0 : w), h_(h < 0 ? 0 : h), rgba_(std::move(rgba)) {
-    // A short buffer would let the uploader read past its end; pad it with transparent pixels.
-    const size_t need = size_t(w_) * size_t(h_) * 4u;
-    if (rgba_.size() < need) rgba_.resize(need, 0);
-    stored_ = Rect(0, 0, float(w_), float(h_));
-}
+    : Texture(std::move(name), w, h, w, h, std::move(rgba)) {}
 
-Texture::Texture(std::string name, int w, int h, std::shared_ptr<PendingDecode> pending)
+Texture::Texture(std::string name, int w, int h, int gridW, int gridH, std::vector<uint8_t> rgba)
     : name_(std::move(name)),
       w_(w < 0 ? 0 : w),
       h_(h < 0 ? 0 : h),
-      stored_(0, 0, float(w_), float(h_)),
+      pw_(gridW < 0 ? 0 : std::min(gridW, w_)),
+      ph_(gridH < 0 ? 0 : std::min(gridH, h_)),
+      rgba_(std::move(rgba)) {
+    // A short buffer would let the uploader read past its end; pad it with transparent pixels.
+    const size_t need = size_t(pw_) * size_t(ph_) * 4u;
+    if (rgba_.size() < need) rgba_.resize(need, 0);
+    stored_ = Rect(0, 0, float(pw_), float(ph_));
+}
+
+Texture::Texture(std::string name, int w, int h, int gridW, int gridH, std::shared_ptr<PendingDecode> pending)
+    : name_(std::move(name)),
+      w_(w < 0 ? 0 : w),
+      h_(h < 0 ? 0 : h),
+      pw_(gridW < 0 ? 0 : std::min(gridW, w_)),
+      ph_(gridH < 0 ? 0 : std::min(gridH, h_)),
+      stored_(0, 0, float(pw_), float(ph_)),
       pending_(std::move(pending)) {}
 
 Texture::~Texture() {
@@ -45,17 +56,18 @@ Rect Texture::visibleBounds() const {
     if (boundsKnown_) return bounds_;
     if (dropped_) restore();
     boundsKnown_ = true;
-    int minX = w_, minY = h_, maxX = -1, maxY = -1;
-    for (int y = 0; y < h_; ++y) {
-        const uint8_t* row = rgba_.data() + size_t(y) * size_t(w_) * 4u;
+    // Read off the whole grid: only called before any trim (the bounds are kept from then on).
+    int minX = pw_, minY = ph_, maxX = -1, maxY = -1;
+    for (int y = 0; y < ph_; ++y) {
+        const uint8_t* row = rgba_.data() + size_t(y) * size_t(pw_) * 4u;
         int first = -1, last = -1;
-        for (int x = 0; x < w_; ++x)
+        for (int x = 0; x < pw_; ++x)
             if (row[size_t(x) * 4u + 3u] != 0) {
                 first = x;
                 break;
             }
         if (first < 0) continue;
-        for (int x = w_ - 1; x >= first; --x)
+        for (int x = pw_ - 1; x >= first; --x)
             if (row[size_t(x) * 4u + 3u] != 0) {
                 last = x;
                 break;
@@ -71,22 +83,22 @@ Rect Texture::visibleBounds() const {
 }
 
 void Texture::trimToVisible() {
-    if (dropped_ || trimmed() || w_ <= 0 || h_ <= 0 || rgba_.size() < size_t(w_) * size_t(h_) * 4u) return;
+    if (dropped_ || trimmed() || pw_ <= 0 || ph_ <= 0 || rgba_.size() < size_t(pw_) * size_t(ph_) * 4u) return;
     const Rect b = visibleBounds();
     Rect keep(0, 0, 1, 1);  // nothing shows: one transparent pixel is enough
     if (b.size.width > 0.f) {
         const float x0 = std::max(0.f, b.minX() - 1.f), y0 = std::max(0.f, b.minY() - 1.f);
-        const float x1 = std::min(float(w_), b.maxX() + 1.f), y1 = std::min(float(h_), b.maxY() + 1.f);
+        const float x1 = std::min(float(pw_), b.maxX() + 1.f), y1 = std::min(float(ph_), b.maxY() + 1.f);
         keep = Rect(x0, y0, x1 - x0, y1 - y0);
     }
     // A copy for a sliver is not worth it.
-    if (keep.size.width * keep.size.height > 0.75f * float(w_) * float(h_)) return;
+    if (keep.size.width * keep.size.height > 0.75f * float(pw_) * float(ph_)) return;
     const int kx = int(keep.minX()), ky = int(keep.minY()), kw = int(keep.size.width),
               kh = int(keep.size.height);
     std::vector<uint8_t> kept(size_t(kw) * size_t(kh) * 4u);
     for (int y = 0; y < kh; ++y)
         std::memcpy(kept.data() + size_t(y) * size_t(kw) * 4u,
-                    rgba_.data() + (size_t(ky + y) * size_t(w_) + size_t(kx)) * 4u, size_t(kw) * 4u);
+                    rgba_.data() + (size_t(ky + y) * size_t(pw_) + size_t(kx)) * 4u, size_t(kw) * 4u);
     rgba_ = std::move(kept);
     stored_ = keep;
 }
@@ -95,11 +107,11 @@ std::vector<uint8_t> Texture::fullPixels() const {
     settle();
     if (dropped_) restore();
     if (!trimmed()) return rgba_;
-    std::vector<uint8_t> full(size_t(w_) * size_t(h_) * 4u, 0);
+    std::vector<uint8_t> full(size_t(pw_) * size_t(ph_) * 4u, 0);
     const int kx = int(stored_.minX()), ky = int(stored_.minY());
     const int kw = int(stored_.size.width), kh = int(stored_.size.height);
     for (int y = 0; y < kh; ++y)
-        std::memcpy(full.data() + (size_t(ky + y) * size_t(w_) + size_t(kx)) * 4u,
+        std::memcpy(full.data() + (size_t(ky + y) * size_t(pw_) + size_t(kx)) * 4u,
                     rgba_.data() + size_t(y) * size_t(kw) * 4u, size_t(kw) * 4u);
     return full;
 }
@@ -107,8 +119,8 @@ std::vector<uint8_t> Texture::fullPixels() const {
 Vec2 Texture::storedUv(Vec2 uv) const {
     settle();
     if (!trimmed()) return uv;
-    return Vec2((uv.x * float(w_) - stored_.minX()) / stored_.size.width,
-                (uv.y * float(h_) - stored_.minY()) / stored_.size.height);
+    return Vec2((uv.x * float(pw_) - stored_.minX()) / stored_.size.width,
+                (uv.y * float(ph_) - stored_.minY()) / stored_.size.height);
 }
 
 namespace {
@@ -119,6 +131,7 @@ constexpr int kMaxSide = 8192;
 struct CacheState {
     std::map<std::string, Ref<Texture>, std::less<>> byName;
     size_t budget = TextureCache::kDefaultByteBudget;
+    size_t imagesRead = 0;
 };
 
 CacheState& state() {
@@ -199,7 +212,9 @@ Ref<Texture> decodePng(const std::vector<uint8_t>& bytes, const std::string& nam
 
 }  // namespace
 
-// One image for a worker: the file's bytes in, a decoded and trimmed texture out.
+// One image for a worker: the file's bytes in, a decoded and trimmed texture out. For a reduced
+// copy (divisor above 1): the pack's copy when it decodes to the grid expected, else the full
+// image decoded and reduced.
 struct PendingDecode {
     enum class Stage { Queued, Running, Done };
     std::string name;
@@ -208,8 +223,18 @@ struct PendingDecode {
     std::unique_ptr<Texture> result;
     std::string why;
     Stage stage = Stage::Queued;
+    // A reduced copy: the full image's name, bytes and size, and the grid of the copy.
+    int divisor = 1;
+    std::string fullName;
+    std::vector<uint8_t> fullBytes;
+    int w = 0, h = 0, gw = 0, gh = 0;
+    std::string copyWhy;  // why the pack's copy was not taken (empty: taken, or none)
 
     void run() {
+        if (divisor > 1) {
+            runReduced();
+            return;
+        }
         std::vector<uint8_t> px;
         int dw = 0, dh = 0;
         if (decodePlainPng(bytes, dw, dh, px, why)) {
@@ -217,6 +242,35 @@ struct PendingDecode {
             result->trimToVisible();
         }
         std::vector<uint8_t>().swap(bytes);
+    }
+
+    void runReduced() {
+        std::vector<uint8_t> px;
+        int dw = 0, dh = 0;
+        if (!bytes.empty()) {
+            if (!decodePlainPng(bytes, dw, dh, px, copyWhy)) {
+                if (copyWhy.empty()) copyWhy = "not a readable PNG";
+            } else if (dw != gw || dh != gh) {
+                copyWhy = "a reduced copy of " + std::to_string(dw) + "x" + std::to_string(dh) + ", not " +
+                          std::to_string(gw) + "x" + std::to_string(gh) + "; made again from " + fullName;
+            } else {
+                keep(std::move(px));
+            }
+            std::vector<uint8_t>().swap(bytes);
+        }
+        if (!result && decodePlainPng(fullBytes, dw, dh, px, why)) {
+            if (dw == w && dh == h) {
+                keep(areaReduce(px.data(), w, h, gw, gh));
+            } else {
+                why = "changed size while read";
+            }
+        }
+        std::vector<uint8_t>().swap(fullBytes);
+    }
+
+    void keep(std::vector<uint8_t> px) {
+        result = std::make_unique<Texture>(name, w, h, gw, gh, std::move(px));
+        result->trimToVisible();
     }
 };
 
@@ -364,6 +418,7 @@ void Texture::adopt() const {
     pending_ = nullptr;
     if (gScope != nullptr) gScope->pool.wait(*job);
     if (job->stage != PendingDecode::Stage::Done) job->run();  // no scope left to wait on
+    if (!job->copyWhy.empty()) Assets::reportError(name_, job->copyWhy);
     if (job->result) {
         rgba_ = std::move(job->result->rgba_);
         stored_ = job->result->stored_;
@@ -377,7 +432,7 @@ void Texture::adopt() const {
     stored_ = Rect(0, 0, 1, 1);
     boundsKnown_ = true;
     bounds_ = Rect();
-    Assets::reportError(name_, job->why);
+    Assets::reportError(job->fullName.empty() ? name_ : job->fullName, job->why);
     // Not kept, so the next load tries again and reports again, as for any unreadable image.
     auto& m = state().byName;
     if (auto it = m.find(name_); it != m.end() && it->second.get() == this) m.erase(it);
@@ -432,7 +487,92 @@ TextureCache& TextureCache::get() {
     return c;
 }
 
+namespace {
+// The divisor of the innermost ReducedImageScope on this thread; 1 outside any.
+thread_local int gReduceDivisor = 1;
+}  // namespace
+
+ReducedImageScope::ReducedImageScope(int divisor) : saved_(gReduceDivisor) { gReduceDivisor = divisor; }
+
+ReducedImageScope::~ReducedImageScope() { gReduceDivisor = saved_; }
+
+std::string TextureCache::reducedName(std::string_view file, int divisor) {
+    return "reduced/" + std::to_string(divisor) + "/" + std::string(file);
+}
+
+Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
+    if (divisor <= 1 || file.empty()) {
+        const int saved = gReduceDivisor;
+        gReduceDivisor = 1;
+        Texture* t = load(file);
+        gReduceDivisor = saved;
+        return t;
+    }
+    auto& m = state().byName;
+    const std::string key = reducedName(file, divisor);
+    if (auto it = m.find(key); it != m.end()) return it->second.get();
+    // The full image gives the size (its header) and, without a copy in the pack, the pixels.
+    auto full = Assets::read(file);
+    if (!full) return nullptr;  // read() has logged and traced it
+    ++state().imagesRead;
+    int w = 0, h = 0;
+    const std::optional<ImageHeader> header = readImageHeader(full->data(), full->size());
+    if (!refusal(header, kMaxSide).empty() || !plainPngSize(*full, w, h)) {
+        // Not an 8-bit PNG (or not one the header can size): decoded here, then reduced.
+        Ref<Texture> t = decode(file, *full);
+        if (!t) return nullptr;
+        const std::vector<uint8_t> px = t->fullPixels();
+        const int gw = reducedSide(t->width(), divisor), gh = reducedSide(t->height(), divisor);
+        Ref<Texture> r = make<Texture>(key, t->width(), t->height(), gw, gh,
+                                       areaReduce(px.data(), t->width(), t->height(), gw, gh));
+        r->trimToVisible();
+        Texture* raw = r.get();
+        m.emplace(key, std::move(r));
+        return raw;
+    }
+    auto job = std::make_shared<PendingDecode>();
+    job->name = key;
+    job->divisor = divisor;
+    job->fullName = std::string(file);
+    job->w = w;
+    job->h = h;
+    job->gw = reducedSide(w, divisor);
+    job->gh = reducedSide(h, divisor);
+    if (Assets::exists(key)) {
+        if (auto copy = Assets::read(key)) {  // read() reports a bad one
+            // Sized from its header first: a copy claiming another size is never decoded.
+            const std::optional<ImageHeader> ch = readImageHeader(copy->data(), copy->size());
+            if (ch && (ch->width != uint32_t(job->gw) || ch->height != uint32_t(job->gh)))
+                job->copyWhy = "a reduced copy of " + std::to_string(ch->width) + "x" + std::to_string(ch->height) +
+                               ", not " + std::to_string(job->gw) + "x" + std::to_string(job->gh) +
+                               "; made again from " + job->fullName;
+            else
+                job->bytes = std::move(*copy);
+        }
+    }
+    job->fullBytes = std::move(*full);
+    if (gScope != nullptr) {
+        Ref<Texture> t(new Texture(key, w, h, job->gw, job->gh, job));
+        gScope->pending.push_back(t);
+        gScope->pool.submit(std::move(job));
+        Texture* raw = t.get();
+        m.emplace(key, std::move(t));
+        return raw;
+    }
+    job->run();
+    if (!job->copyWhy.empty()) Assets::reportError(key, job->copyWhy);
+    if (!job->result) {
+        Assets::reportError(file, job->why);
+        return nullptr;
+    }
+    Ref<Texture> t(job->result.release());
+    Texture* raw = t.get();
+    m.emplace(key, std::move(t));
+    return raw;
+}
+
 Texture* TextureCache::load(std::string_view file) {
+    if (gReduceDivisor > 1) return loadReduced(file, gReduceDivisor);
     auto& m = state().byName;
     if (auto it = m.find(file); it != m.end()) return it->second.get();
     if (file.empty()) return nullptr;
@@ -440,12 +580,13 @@ Texture* TextureCache::load(std::string_view file) {
     if (!bytes) return nullptr;  // read() has logged and traced it
     const std::optional<ImageHeader> header = readImageHeader(bytes->data(), bytes->size());
     if (header && refusal(header, kMaxSide).empty() && !withinBudget(file, *header)) return nullptr;
+    ++state().imagesRead;
     int w = 0, h = 0;
     if (gScope != nullptr && header && refusal(header, kMaxSide).empty() && plainPngSize(*bytes, w, h)) {
         auto job = std::make_shared<PendingDecode>();
         job->name = std::string(file);
         job->bytes = std::move(*bytes);
-        Ref<Texture> t(new Texture(job->name, w, h, job));
+        Ref<Texture> t(new Texture(job->name, w, h, w, h, job));
         t->fromFile_ = true;
         gScope->pending.push_back(t);
         gScope->pool.submit(std::move(job));
@@ -511,5 +652,7 @@ bool TextureCache::withinBudget(std::string_view file, const ImageHeader& h) {
 void TextureCache::clear() { state().byName.clear(); }
 
 size_t TextureCache::count() const { return state().byName.size(); }
+
+size_t TextureCache::imagesRead() const { return state().imagesRead; }
 
 }  // namespace eng

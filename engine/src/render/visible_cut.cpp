@@ -20,11 +20,12 @@ QuadCut cutToVisible(const Texture& tex, const Vertex in[4], Vertex out[4]) {
     const Vec2 off = in[2].pos - (in[0].pos + du + dv);
     const float extent = std::fabs(du.x) + std::fabs(du.y) + std::fabs(dv.x) + std::fabs(dv.y);
     if (!(std::fabs(off.x) + std::fabs(off.y) <= 1e-3f * extent)) return QuadCut::Unchanged;
-    if (tex.width() <= 0 || tex.height() <= 0) return QuadCut::Unchanged;
+    if (tex.pixelWidth() <= 0 || tex.pixelHeight() <= 0) return QuadCut::Unchanged;
 
     const Rect px = tex.visibleBounds();
     if (px.size.width <= 0.f || px.size.height <= 0.f) return QuadCut::Nothing;
-    const float tw = float(tex.width()), th = float(tex.height());
+    // The bounds are in the texture's pixel grid, which a reduced copy keeps smaller than its size.
+    const float tw = float(tex.pixelWidth()), th = float(tex.pixelHeight());
     const float loU = std::min(u0, u1), hiU = std::max(u0, u1), loV = std::min(vb, vt),
                 hiV = std::max(vb, vt);
     const float cu0 = std::max(loU, (px.minX() - 1.f) / tw), cu1 = std::min(hiU, (px.maxX() + 1.f) / tw);

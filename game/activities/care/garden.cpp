@@ -3,6 +3,7 @@
 #include "activities/care/garden.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,24 @@ ActivityFrameOptions gardenFrame(std::function<void()> onNext) {
 View5::View5() : ActivityFrame(gardenFrame([this] { stopFluteTune(); })) {}
 
 View5::~View5() {
-    if (leaveWatch_ >= 0) eng::Director::get().removeFrameObserver(leaveWatch_);
-    stopFluteTune();
+    eng::Director& director = eng::Director::get();
+    if (leaveWatch_ >= 0) director.removeFrameObserver(leaveWatch_);
+    // A tune that something else stopped already (the ad popup's Yes stops every sound) is left
+    // alone: the garden is let go of under the level list that Yes opens.
+    eng::Audio& audio = eng::Audio::get();
+    if (fluteId_ <= 0 || !(audio.isPlaying(fluteId_) || audio.isPaused(fluteId_))) return;
+    if (!director.isInFrame()) {
+        stopFluteTune();
+        return;
+    }
+    // Let go of in the middle of a frame, ahead of the screen that takes over from a popup: the
+    // tune stops at the frame's end, after that screen came, as when the garden stayed under it.
+    const int tune = fluteId_;
+    auto watch = std::make_shared<int>(-1);
+    *watch = director.addFrameObserver([tune, watch](double) {
+        eng::Audio::get().stop(tune);
+        eng::Director::get().removeFrameObserver(*watch);
+    });
 }
 
 eng::Sprite* View5::createBackground() {

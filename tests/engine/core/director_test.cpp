@@ -313,6 +313,104 @@ TEST_F(DirectorTest, SceneDropHandlerRunsAfterTheSceneIsFreed) {
     }
 }
 
+// Replacing the whole stack lets go of the scenes below the top in the same change: they leave,
+// are freed by the end of that frame (before the drop handler runs) and nothing of theirs runs
+// again, while the new scene shows as after a plain replace and is traced as one.
+TEST_F(DirectorTest, ReplaceAllLetsGoOfEverySceneBelowTheTop) {
+    struct Case {
+        const char* what;
+        int below;  // scenes under the top one
+        float fade;
+        int topFreedAfter;  // frames until the old top is freed (its fade out)
+    } cases[] = {
+        {"one scene, no fade", 0, -1.f, 1},
+        {"two below, no fade", 2, -1.f, 1},
+        {"one below, through a fade", 1, 0.5f, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Probe> probes(size_t(c.below) + 1);
+        int belowTimerRuns = 0;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            Ref<Scene> s = probeScene(i == 0 ? "Base" : "Cover", probes[i]);
+            if (i + 1 < probes.size()) s->schedule([&](float) { ++belowTimerRuns; }, "tick");
+            if (i == 0)
+                d.runWithScene(s);
+            else
+                d.pushScene(s);
+        }
+        drv.frames(1);
+        const int ranBefore = belowTimerRuns;
+        std::vector<int> freedAtDrop;
+        d.setSceneDropHandler([&] {
+            int freed = 0;
+            for (size_t i = 0; i + 1 < probes.size(); ++i) freed += probes[i].destroyed;
+            freedAtDrop.push_back(freed);
+        });
+        Probe next;
+        Trace::get().clear();
+        d.replaceAllScenes(probeScene("Next", next), c.fade);
+        drv.frames(1);
+        ASSERT_EQ(d.getSceneCount(), 1u);
+        EXPECT_EQ(drv.sceneName(), "Next");
+        EXPECT_EQ(next.enters, 1);
+        for (size_t i = 0; i + 1 < probes.size(); ++i) {
+            EXPECT_EQ(probes[i].exits, 1) << i;
+            EXPECT_EQ(probes[i].destroyed, 1) << i;
+        }
+        if (c.below > 0) {
+            ASSERT_FALSE(freedAtDrop.empty());
+            EXPECT_EQ(freedAtDrop[0], c.below);
+        }
+        const std::string fade = c.fade >= 0.f ? ",\"fade\":0.5" : "";
+        EXPECT_EQ(sceneEvents(), std::vector<std::string>{
+                                     "\"ev\":\"scene\",\"op\":\"replace\",\"name\":\"Next\"" + fade + "}"});
+        const Probe& top = probes.back();
+        EXPECT_EQ(top.exits, 1);
+        drv.frames(c.topFreedAfter - 1);
+        EXPECT_EQ(top.destroyed, 1);
+        drv.frames(30);
+        EXPECT_EQ(belowTimerRuns, ranBefore) << "a let-go scene ran a timer";
+        d.setSceneDropHandler(nullptr);
+        d.reset();
+    }
+}
+
+// Letting go of the scenes under the top one at once: freed before the call returns, the drop
+// handler run once after that, the top scene and the trace untouched; with one scene, nothing.
+TEST_F(DirectorTest, DropScenesBelowTopFreesThemAtOnce) {
+    for (const int below : {0, 2}) {
+        SCOPED_TRACE(below);
+        std::vector<Probe> probes(size_t(below) + 1);
+        d.runWithScene(probeScene("Base", probes[0]));
+        for (int i = 1; i <= below; ++i) d.pushScene(probeScene("Cover", probes[size_t(i)]));
+        drv.frames(1);
+        int calls = 0, freedAtCall = -1;
+        d.setSceneDropHandler([&] {
+            ++calls;
+            freedAtCall = 0;
+            for (int i = 0; i < below; ++i) freedAtCall += probes[size_t(i)].destroyed;
+        });
+        Scene* topScene = d.getRunningScene();
+        Trace::get().clear();
+        d.dropScenesBelowTop();
+        EXPECT_EQ(d.getSceneCount(), 1u);
+        EXPECT_EQ(d.getRunningScene(), topScene);
+        for (int i = 0; i < below; ++i) {
+            EXPECT_EQ(probes[size_t(i)].exits, 1) << i;
+            EXPECT_EQ(probes[size_t(i)].destroyed, 1) << i;
+        }
+        EXPECT_EQ(calls, below > 0 ? 1 : 0);
+        if (below > 0) {
+            EXPECT_EQ(freedAtCall, below);
+        }
+        EXPECT_EQ(probes.back().exits, 0);
+        EXPECT_TRUE(sceneEvents().empty());
+        d.setSceneDropHandler(nullptr);
+        d.reset();
+    }
+}
+
 TEST_F(DirectorTest, ResetDestroysEveryScene) {
     Probe a, b;
     d.runWithScene(probeScene("A", a));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "eng/texture.h"
+#include "render/area_filter.h"
 
 namespace {
 
@@ -198,6 +199,31 @@ TEST(VisibleCut, QuadsThatShowNothingOrCannotBeCutSafely) {
     for (const Case& c : all) {
         Vertex out[4];
         EXPECT_EQ(eng::cutToVisible(*c.tex, c.quad.v, out), c.want) << c.what;
+    }
+}
+
+// A reduced copy keeps its visible bounds in its own, smaller pixel grid; its quads are cut to the
+// same part of the image as the full image's, and keep every texel that shows.
+TEST(VisibleCut, AReducedCopyCutsToThePartItsFullImageShows) {
+    const auto full = texture(90, 60, {Rect(30, 15, 30, 15)});
+    const std::vector<uint8_t> px = full->pixels();
+    const auto small =
+        eng::make<eng::Texture>("cut small", 90, 60, 30, 20, eng::areaReduce(px.data(), 90, 60, 30, 20));
+    EXPECT_EQ(small->visibleBounds(), Rect(10, 5, 10, 5));
+    for (const eng::Texture* t : {full.get(), small.get()}) {
+        SCOPED_TRACE(t->name());
+        const Quad q = imageQuad(*t, Rect(0, 0, 90, 60), placed(5, 5, 0, 1, 1));
+        Vertex out[4];
+        ASSERT_EQ(eng::cutToVisible(*t, q.v, out), QuadCut::Cut);
+        const float u0 = std::min(out[0].uv.x, out[1].uv.x), u1 = std::max(out[0].uv.x, out[1].uv.x);
+        const float v0 = std::min(out[0].uv.y, out[3].uv.y), v1 = std::max(out[0].uv.y, out[3].uv.y);
+        // The part that shows (u 1/3 to 2/3, v 1/4 to 1/2), with at most a grid pixel around it.
+        EXPECT_LE(u0, 30.f / 90.f);
+        EXPECT_GE(u1, 60.f / 90.f);
+        EXPECT_LE(v0, 15.f / 60.f);
+        EXPECT_GE(v1, 30.f / 60.f);
+        EXPECT_GE(u0, 30.f / 90.f - 1.01f / float(t->pixelWidth()));
+        EXPECT_LE(u1, 60.f / 90.f + 1.01f / float(t->pixelWidth()));
     }
 }
 
