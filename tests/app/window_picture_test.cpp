@@ -1,9 +1,9 @@
 // The window's picture keeps the surface's shape in a window of any shape, centred, and the
 // pointer goes through the same rectangle: the corners of the picture are the corners of the
 // game's surface, and a press in a bar is no touch.
-#include <gtest/gtest.h>
-
 #include "window_picture.h"
+
+#include <gtest/gtest.h>
 
 namespace app {
 namespace {
@@ -36,7 +36,7 @@ TEST(WindowPicture, FitsTheShapeCentredInAnyWindow) {
 
 TEST(WindowPicture, PointerMapsThroughThePictureAndNotTheBars) {
     const PictureRect pic = fitPicture(1000, 700, 768, 1024);  // {237, 0, 525, 700}
-    const eng::Size surface(768, 1024);                      // a recording's surface
+    const eng::Size surface(768, 1024);                        // a recording's surface
     struct Case {
         const char* name;
         eng::Vec2 drawable;

@@ -285,7 +285,8 @@ TEST_P(BrokenPackTest, EveryFileItReadsDamagedInTurn) {
         };
         for (const auto& e : errors) {
             const std::string named = e.value("file", "");
-            EXPECT_TRUE(named == c.file || copyOfDamaged(named) || !pack_->has(named)) << "an error for " << named;
+            EXPECT_TRUE(named == c.file || copyOfDamaged(named) || !pack_->has(named))
+                << "an error for " << named;
         }
         // An image of the wrong size is drawn at its own size, but nothing else moves for it.
         if (c.damage == Damage::Tiny || c.damage == Damage::Huge) {

@@ -83,7 +83,8 @@ Rect Texture::visibleBounds() const {
 }
 
 void Texture::trimToVisible() {
-    if (dropped_ || trimmed() || pw_ <= 0 || ph_ <= 0 || rgba_.size() < size_t(pw_) * size_t(ph_) * 4u) return;
+    if (dropped_ || trimmed() || pw_ <= 0 || ph_ <= 0 || rgba_.size() < size_t(pw_) * size_t(ph_) * 4u)
+        return;
     const Rect b = visibleBounds();
     Rect keep(0, 0, 1, 1);  // nothing shows: one transparent pixel is enough
     if (b.size.width > 0.f) {
@@ -543,9 +544,9 @@ Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
             // Sized from its header first: a copy claiming another size is never decoded.
             const std::optional<ImageHeader> ch = readImageHeader(copy->data(), copy->size());
             if (ch && (ch->width != uint32_t(job->gw) || ch->height != uint32_t(job->gh)))
-                job->copyWhy = "a reduced copy of " + std::to_string(ch->width) + "x" + std::to_string(ch->height) +
-                               ", not " + std::to_string(job->gw) + "x" + std::to_string(job->gh) +
-                               "; made again from " + job->fullName;
+                job->copyWhy = "a reduced copy of " + std::to_string(ch->width) + "x" +
+                               std::to_string(ch->height) + ", not " + std::to_string(job->gw) + "x" +
+                               std::to_string(job->gh) + "; made again from " + job->fullName;
             else
                 job->bytes = std::move(*copy);
         }
