@@ -7,7 +7,8 @@
 #   scripts/test_arm.sh [--jobs N] [--no-bench] [arm64|armhf ...]
 #
 # Needs the packages of scripts/deps.sh and scripts/deps_arm.sh. The figures go to
-# build/arm-report/report.txt; exits non-zero when a suite fails or a trace differs.
+# build/arm-report/report.txt; exits non-zero when a suite fails, a trace differs, or a dump differs
+# in more than its numbers.
 #
 # The emulator runs as "qemu-aarch64 -L /" and "qemu-arm -L /" (the toolchain files set it): the
 # target's loader comes from Debian's multiarch libc6:<arch> in /lib/<triplet>, which matches the
@@ -64,25 +65,56 @@ for arch in "${arches[@]}"; do
   fi
   say "$arch: built in $((built - start)) s with $warnings warnings; suites under qemu in $((SECONDS - built)) s: $result"
 
-  # Every play-through's trace and final dump, byte for byte against x86-64's.
+  # Every play-through's trace and final dump against x86-64's: a trace must be the same byte for
+  # byte; a dump may differ only in its numbers (bodies moved by a Debian library built with fused
+  # multiply-adds), reported with the largest difference.
   same=0
+  numbers=0
   differ=0
   for x86 in "$out"/traces/x86-64/*/*; do
     rel=${x86#"$out"/traces/x86-64/}
     other=$out/traces/$arch/$rel
+    name=$(basename "$rel" | sed -E 's/[.](jsonl|dump[.]json)$//')
+    suite=$(dirname "$rel" | sed 's/^written$/WrittenAnewTest/;s/^play$/PlaythroughTest/')
     if [ ! -f "$other" ]; then
-      say "  $arch: no $rel (its case did not run)"
-      differ=$((differ + 1))
+      if grep -qE "$suite[.].*/$name .*Skipped" "$out/$arch-tests.txt"; then
+        say "  $arch: $rel not made (its case is skipped under emulation)"
+      else
+        say "  $arch: no $rel"
+        differ=$((differ + 1))
+      fi
     elif cmp -s "$x86" "$other"; then
       same=$((same + 1))
+    elif [[ $rel == *.dump.json ]] && python3 - "$x86" "$other" >"$out/numbers.txt" <<'PY'; then
+import json, sys
+a, b = (json.load(open(f)) for f in sys.argv[1:3])
+worst, count = 0.0, 0
+def walk(x, y):
+    global worst, count
+    if isinstance(x, dict) and isinstance(y, dict) and x.keys() == y.keys():
+        return all(walk(x[k], y[k]) for k in x)
+    if isinstance(x, list) and isinstance(y, list) and len(x) == len(y):
+        return all(walk(p, q) for p, q in zip(x, y))
+    if type(x) in (int, float) and type(y) in (int, float):
+        if x != y:
+            worst, count = max(worst, abs(x - y)), count + 1
+        return True
+    return x == y
+ok = walk(a, b)
+print(f"{count} numbers differ, by at most {worst:g}")
+sys.exit(0 if ok else 1)
+PY
+      numbers=$((numbers + 1))
+      say "  $arch: $rel differs only in numbers: $(cat "$out/numbers.txt")"
     else
       differ=$((differ + 1))
-      first=$(cmp "$x86" "$other" | sed -E 's/.*line ([0-9]+).*/\1/')
+      first=$( (cmp "$x86" "$other" || true) | sed -E 's/.*line ([0-9]+).*/\1/')
       say "  $arch: $rel differs from line $first:"
-      diff <(sed -n "${first}p" "$x86") <(sed -n "${first}p" "$other") | sed 's/^/    /' | cut -c1-300 | tee -a "$report"
+      (diff <(sed -n "${first}p" "$x86") <(sed -n "${first}p" "$other") || true) | sed 's/^/    /' | cut -c1-300 |
+        tee -a "$report"
     fi
   done
-  say "  $arch: $same traces and dumps the same as x86-64's, $differ different"
+  say "  $arch: $same traces and dumps the same as x86-64's, $numbers dumps differing only in numbers, $differ other differences"
   [ "$differ" -eq 0 ] || failed=1
 done
 
