@@ -153,8 +153,8 @@ if [ "$bench" -eq 1 ]; then
   for b in "${benches[@]}"; do
     for round in 1 2; do
       for mode in off fast; do
-        "build/fpc-$mode/bench/$b" --benchmark_min_time=0.2 --benchmark_format=json \
-          >"$out/bench-$b-$mode-$round.json" 2>/dev/null
+        "build/fpc-$mode/bench/$b" --benchmark_min_time=0.2 --benchmark_out_format=json \
+          --benchmark_out="$out/bench-$b-$mode-$round.json" >/dev/null 2>&1
       done
     done
   done
