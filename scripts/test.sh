@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Checks the code style, then builds and runs every test: warnings as errors, then again under ASan and UBSan, then the
-# fuzzers for a short fixed time. Ends with one summary line of the two test runs.
+# Checks the code style, then builds and runs every test: warnings as errors, then again under ASan and UBSan, then
+# for 64-bit ARM under qemu-aarch64, then the fuzzers for a short fixed time. Ends with one summary line of the test
+# runs. (scripts/test_arm.sh runs 32-bit ARM too and compares the play-throughs' traces across CPUs.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/deps_arm.sh
 jobs=$(nproc)
 scripts/format.sh
 logs=$(mktemp -d)
@@ -18,6 +20,9 @@ run_suite() {
 
 run_suite ci
 run_suite asan
+# Every suite of the arm64 build (it takes the pack the ci build generated), each test program under
+# qemu-aarch64; the JNI suite and the window tests are not part of a cross build.
+run_suite arm64
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh

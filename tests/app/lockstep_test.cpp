@@ -115,6 +115,15 @@ std::string scriptOf(const std::vector<Line>& lines, long long end) {
     return s.str();
 }
 
+// How long the driver waits for a report before it counts the window lost: a guard against a hang,
+// not a timing. The window runs free between two grants (hundreds of frames drawn in software),
+// which under an emulated 32-bit ARM takes well over half a minute.
+#ifdef FLORIMBO_TEST_EMULATOR
+constexpr int kReportTimeoutMs = 300000;
+#else
+constexpr int kReportTimeoutMs = 30000;
+#endif
+
 // Drives a window in lockstep from its own thread, as scripts/window_play.sh does through X:
 // lets the game run to each line's frame, sends the line's events there, waits until the window
 // has taken them, and at the end closes its end of the gate.
@@ -170,7 +179,7 @@ private:
         const std::string want = "frame " + std::to_string(frame_) + " input " + std::to_string(sent_);
         while (!lost && lastReport != want) {
             pollfd p{from_, POLLIN, 0};
-            if (::poll(&p, 1, 30000) <= 0) {
+            if (::poll(&p, 1, kReportTimeoutMs) <= 0) {
                 lost = true;
                 break;
             }

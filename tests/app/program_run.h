@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "run_prefix.h"
 #include "temp_dir.h"
 
 namespace apptest {
@@ -52,8 +53,8 @@ inline constexpr int kTimedOut = 124;
 inline RunResult runProgram(const std::string& args, const TempDir& dir, int timeoutSeconds = 120) {
     const std::string errFile = dir.file("stderr.txt");
     const std::string cmd = "cd '" + dir.path() + "' && env -u DISPLAY -u WAYLAND_DISPLAY timeout -k 5 " +
-                            std::to_string(timeoutSeconds) + " '" + programPath() + "' " + args + " 2>'" +
-                            errFile + "'";
+                            std::to_string(timeoutSeconds) + " " + runPrefix() + "'" + programPath() + "' " +
+                            args + " 2>'" + errFile + "'";
     RunResult r;
     const int st = std::system(cmd.c_str());
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;

@@ -541,9 +541,10 @@ TEST_F(BoardJumpTest, ReplayBuildsAFreshWorldAndTheOldOneDiesWithItsLayer) {
 TEST_F(BoardJumpTest, LayerTornDownMidFallLeavesNoWorldBehind) {
     ASSERT_NE(start(), nullptr);
     waitForPlay();
-    const Played p = playByPositions(2.0 + 1.0);
+    const Played p = playByPositions(2.0);
     ASSERT_EQ(p.jumps, 1);
-    ASSERT_LT(game->potBody()->GetLinearVelocity().y, 0.f);
+    // Truly falling, not resting at a speed of rounding noise (whose sign differs between CPUs).
+    ASSERT_TRUE(driver->runUntil([&] { return game->potBody()->GetLinearVelocity().y < -0.5f; }, 1.5));
     eng::Director::get().replaceScene(eng::Scene::create("Elsewhere"));
     game = nullptr;
     driver->frames(3);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "run_prefix.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -284,14 +286,24 @@ void playAndCheck(const PlayCase& c, const fs::path& script, const std::string& 
     fs::remove_all(dir);
     fs::create_directories(dir / "data");
     const fs::path trace = dir / "trace.jsonl";
-    const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + program +
-                            "' --headless --mute --data-dir data --trace trace.jsonl --script '" +
-                            script.string() + "' " + c.args + " 2>stderr.txt";
+    // scripts/test_arm.sh compares every CPU's traces and final dumps: it names a folder to keep them in.
+    const char* keep = std::getenv("FLORIMBO_KEEP_TRACES");
+    const std::string cmd =
+        "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + runPrefix() + "'" + program +
+        "' --headless --mute --data-dir data --trace trace.jsonl --script '" + script.string() + "' " +
+        c.args + (keep ? " --dump dump.json" : "") + " 2>stderr.txt";
     const int st = std::system(cmd.c_str());
     std::ifstream errFile(dir / "stderr.txt");
     std::stringstream err;
     err << errFile.rdbuf();
     ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd << "\n" << err.str();
+    if (keep) {
+        const fs::path kept = fs::path(keep) / tag;
+        fs::create_directories(kept);
+        fs::copy_file(trace, kept / (std::string(c.name) + ".jsonl"), fs::copy_options::overwrite_existing);
+        fs::copy_file(dir / "dump.json", kept / (std::string(c.name) + ".dump.json"),
+                      fs::copy_options::overwrite_existing);
+    }
 
     const Trace t = readTrace(trace);
     for (const std::string& f : t.of("asset-error", [](const json& e) { return e.value("file", ""); }))
@@ -363,13 +375,20 @@ TEST_P(WrittenAnewTest, PlaysToItsEndWithTheSameScreenshots) {
     GTEST_SKIP() << "the play-through writers are not built here";
 #else
     const PlayCase& c = GetParam();
+#ifdef FLORIMBO_TEST_EMULATOR
+    // The whole road's writer tries steps in forked copies of itself while other threads run (the
+    // image decoders', SDL's audio), and qemu-user 7.2 aborts in such a child. The writer is a tool
+    // of the build machine; the script it wrote is played on this CPU by PlaythroughTest.
+    if (std::string(c.name) == "whole_road") GTEST_SKIP() << "qemu-user cannot fork a threaded program";
+#endif
     const fs::path dir = fs::temp_directory_path() /
                          ("florimbo-writer-" + std::string(c.name) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path written = dir / c.script;
-    const std::string cmd = "cd '" + dir.string() + "' && '" FLORIMBO_PLAYTHROUGH_GEN "' " +
-                            std::string(c.writer) + " > '" + written.string() + "' 2> writer.txt";
+    const std::string cmd = "cd '" + dir.string() + "' && " + runPrefix() +
+                            "'" FLORIMBO_PLAYTHROUGH_GEN "' " + std::string(c.writer) + " > '" +
+                            written.string() + "' 2> writer.txt";
     const int st = std::system(cmd.c_str());
     std::ifstream errFile(dir / "writer.txt");
     std::stringstream err;

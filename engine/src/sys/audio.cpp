@@ -285,6 +285,8 @@ void Audio::shutdown() {
     m.broken.clear();
     m.initialised = false;
     m.noDecoderLogged = false;
+    // Ids are traced: a session's trace must not depend on the sessions the process ran before.
+    m.nextId = 1;
 }
 
 bool Audio::isSilent() const { return impl_->silent; }

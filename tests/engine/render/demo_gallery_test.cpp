@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "render_fixture.h"
+#include "run_prefix.h"
 
 namespace rtest {
 namespace {
@@ -63,7 +64,7 @@ protected:
     }
     // Runs the demo headless; answers the exit code, with standard error in err_.
     int run(const std::string& assets, const std::string& extra) {
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY '" + demoProgram() +
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + runPrefix() + "'" + demoProgram() +
                                 "' --headless --start demo --mute --data-dir '" + dir_.path() +
                                 "' --assets '" + assets + "' --trace '" + dir_.file("t.jsonl") + "' " +
                                 extra + " 2>'" + dir_.file("err.txt") + "'";

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "render_fixture.h"
+#include "run_prefix.h"
 
 namespace rtest {
 namespace {
@@ -28,8 +29,8 @@ struct Result {
 
 Result run(const std::string& args, const TempDir& dir) {
     const std::string errFile = dir.file("stderr.txt");
-    const std::string cmd =
-        "env -u DISPLAY -u WAYLAND_DISPLAY '" + programPath() + "' " + args + " 2>'" + errFile + "'";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + runPrefix() + "'" + programPath() + "' " +
+                            args + " 2>'" + errFile + "'";
     Result r;
     const int st = std::system(cmd.c_str());
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;

@@ -137,6 +137,24 @@ TEST_P(AudioTest, IdsArePositiveAndDistinctAndPlaysAreTraced) {
     EXPECT_TRUE(std::regex_search(plays[3], std::regex(R"("volume":0(\.0*)?,)"))) << plays[3];
 }
 
+// A recorded session replayed in a process that has run another one before must trace the same
+// ids, or its trace no longer matches the recording.
+TEST_P(AudioTest, EverySessionTracesTheSameIds) {
+    Audio& a = Audio::get();
+    auto session = [&] {
+        eng::Trace::get().clear();
+        a.play("half.wav");
+        a.stop(a.play("tick.wav", true));
+        a.play("music.wav");
+        return traceWith(R"("ev":"sound")");
+    };
+    const auto first = session();
+    ASSERT_EQ(first.size(), 4u);
+    a.shutdown();
+    a.init(GetParam());
+    EXPECT_EQ(session(), first);
+}
+
 TEST_P(AudioTest, OnceEndsAfterItsLengthInVirtualTimeLoopNever) {
     Audio& a = Audio::get();
     const int once = a.play("half.wav");
