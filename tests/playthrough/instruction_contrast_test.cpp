@@ -1,8 +1,8 @@
 // The instruction popups of the vine, board and snake games, as the program draws them: their
 // white lines stand out from the board behind them (a contrast ratio of at least 4.5 : 1, the
 // measure for text a child must read at a glance), measured on the screenshot.
-#include <cairo.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +16,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "run_prefix.h"
 
 namespace {
 
@@ -54,19 +56,22 @@ struct Measure {
 // lines' box that lies at least 6 pixels from any of their white (clear of outline, glow and shadow).
 Measure measure(const std::string& png, int x0, int y0, int x1, int y1) {
     Measure m;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, png.c_str())) return m;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> px(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) {
+        png_image_free(&img);
         return m;
     }
-    const int w = cairo_image_surface_get_width(s), stride = cairo_image_surface_get_stride(s);
-    const unsigned char* d = cairo_image_surface_get_data(s);
+    const int w = int(img.width), h = int(img.height);
     auto rgb = [&](int x, int y) {
-        const uint32_t v = *reinterpret_cast<const uint32_t*>(d + y * stride + x * 4);
-        return std::array<int, 3>{int((v >> 16) & 255), int((v >> 8) & 255), int(v & 255)};
+        const unsigned char* p = px.data() + (size_t(y) * size_t(w) + size_t(x)) * 3u;
+        return std::array<int, 3>{int(p[0]), int(p[1]), int(p[2])};
     };
     x1 = std::min(x1, w);
-    y1 = std::min(y1, cairo_image_surface_get_height(s));
+    y1 = std::min(y1, h);
     std::vector<std::pair<int, int>> white;
     int bx0 = x1, by0 = y1, bx1 = x0, by1 = y0;
     for (int y = y0; y < y1; ++y)
@@ -79,10 +84,7 @@ Measure measure(const std::string& png, int x0, int y0, int x1, int y1) {
             }
         }
     m.textPixels = int(white.size());
-    if (white.empty()) {
-        cairo_surface_destroy(s);
-        return m;
-    }
+    if (white.empty()) return m;
     m.text = {255, 255, 255};
     std::vector<bool> nearText(size_t(w * y1), false);
     for (auto [x, y] : white)
@@ -97,7 +99,6 @@ Measure measure(const std::string& png, int x0, int y0, int x1, int y1) {
     int best = 0;
     for (const auto& [c, n] : counts)
         if (n > best) best = n, m.board = {double(c[0]), double(c[1]), double(c[2])};
-    cairo_surface_destroy(s);
     return m;
 }
 
@@ -119,9 +120,9 @@ TEST(InstructionPopups, WhiteLinesStandOutFromTheBoard) {
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         std::ofstream(dir / "shot.script") << "wait 2.5\nscreenshot shot.png\n";
-        const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" + program +
-                                "' --headless --mute --data-dir data --script shot.script " + c.args +
-                                " >/dev/null 2>&1";
+        const std::string cmd =
+            "cd '" + dir.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + runPrefix() + "'" + program +
+            "' --headless --mute --data-dir data --script shot.script " + c.args + " >/dev/null 2>&1";
         const int st = std::system(cmd.c_str());
         ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
         // the board's panel, inside its light frame, on the 768 x 1024 screen
