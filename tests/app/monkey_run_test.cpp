@@ -48,6 +48,10 @@ class MonkeyEveryScreen : public MonkeyProgram, public ::testing::WithParamInter
 // gets the budget plus that.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kMaxRssMiB = 100 + 400;
+#elif defined(FLORIMBO_TEST_EMULATOR)
+// Under qemu-user the process also holds the emulator's translated code and its own heap; the
+// budget is the native build's to keep, and this bound only catches a run away.
+constexpr int kMaxRssMiB = 100 + 300;
 #else
 constexpr int kMaxRssMiB = 100;
 #endif
