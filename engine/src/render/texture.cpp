@@ -206,7 +206,7 @@ bool decodePlainPng(const std::vector<uint8_t>& bytes, int& w, int& h, std::vect
 // Large RGBA PNGs without interlacing are read a row at a time: a first pass finds what shows,
 // a second keeps only those rows and columns, so the whole image is never held beside its trimmed
 // copy (a 16 MiB atlas page trimmed to 8 MiB took 24 MiB while it decoded).
-constexpr size_t kRowWiseBytes = size_t(2) << 20;
+constexpr size_t kRowWiseBytes = size_t(4) << 20;
 
 struct PngRowReader {
     const std::vector<uint8_t>* bytes = nullptr;
@@ -228,8 +228,9 @@ void pngRowError(png_structp png, png_const_charp msg) {
 
 void pngRowWarning(png_structp, png_const_charp) {}
 
-// Calls onRow(y, row) for the rows [0, rows) of an 8-bit RGBA PNG of w x h that is not interlaced;
-// false when it is another kind (why empty) or its body does not decode (why says why).
+// Calls onRow(y, row) for the rows [0, rows) of an 8-bit RGBA PNG of w x h that is not interlaced,
+// while it answers true; false when it is another kind or onRow stopped (why empty) or its body
+// does not decode (why says why).
 template <class OnRow>
 bool readRgbaRows(const std::vector<uint8_t>& bytes, int w, int h, int rows, std::vector<uint8_t>& row,
                   std::string& why, OnRow&& onRow) {
@@ -249,9 +250,9 @@ bool readRgbaRows(const std::vector<uint8_t>& bytes, int w, int h, int rows, std
             png_get_rowbytes(png, info) == size_t(w) * 4u) {
             for (int y = 0; y < rows; ++y) {
                 png_read_row(png, row.data(), nullptr);
-                onRow(y, row.data());
+                if (!onRow(y, row.data())) break;
+                if (y + 1 == rows) ok = true;
             }
-            ok = true;
         }
     }
     why = reader.why;
@@ -316,7 +317,7 @@ struct PendingDecode {
                     first = x;
                     break;
                 }
-            if (first < 0) return;
+            if (first < 0) return true;
             for (int x = pw - 1; x >= first; --x)
                 if (r[size_t(x) * 4u + 3u] != 0) {
                     last = x;
@@ -326,6 +327,10 @@ struct PendingDecode {
             maxX = std::max(maxX, last);
             minY = std::min(minY, y);
             maxY = y;
+            // What is kept only grows: once it is most of the image, it is read whole instead.
+            const float kw = float(std::min(pw, maxX + 2) - std::max(0, minX - 1)),
+                        kh = float(std::min(ph, maxY + 2) - std::max(0, minY - 1));
+            return kw * kh <= 0.75f * float(pw) * float(ph);
         });
         if (!read) return false;  // the whole-image decoder reads it, or says why it cannot
         const Rect bounds =
@@ -346,6 +351,7 @@ struct PendingDecode {
                 if (y >= ky)
                     std::memcpy(kept.data() + size_t(y - ky) * size_t(kw) * 4u, r + size_t(kx) * 4u,
                                 size_t(kw) * 4u);
+                return true;
             }))
             return false;
         result.reset(new Texture(name, pw, ph, pw, ph, nullptr));
