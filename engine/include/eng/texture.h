@@ -78,6 +78,7 @@ public:
 private:
     friend class TextureCache;
     friend class ParallelDecodeScope;
+    friend struct PendingDecode;
     // An image of known size whose pixels a worker is decoding; they are taken over on first use.
     Texture(std::string name, int w, int h, int gridW, int gridH, std::shared_ptr<PendingDecode> pending);
     void settle() const {

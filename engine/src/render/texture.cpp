@@ -203,6 +203,63 @@ bool decodePlainPng(const std::vector<uint8_t>& bytes, int& w, int& h, std::vect
     return ok;
 }
 
+// Large RGBA PNGs without interlacing are read a row at a time: a first pass finds what shows,
+// a second keeps only those rows and columns, so the whole image is never held beside its trimmed
+// copy (a 16 MiB atlas page trimmed to 8 MiB took 24 MiB while it decoded).
+constexpr size_t kRowWiseBytes = size_t(4) << 20;
+
+struct PngRowReader {
+    const std::vector<uint8_t>* bytes = nullptr;
+    size_t pos = 0;
+    std::string why;
+};
+
+void pngRowRead(png_structp png, png_bytep out, png_size_t n) {
+    auto* r = static_cast<PngRowReader*>(png_get_io_ptr(png));
+    if (n > r->bytes->size() - r->pos) png_error(png, "truncated");
+    std::memcpy(out, r->bytes->data() + r->pos, n);
+    r->pos += n;
+}
+
+void pngRowError(png_structp png, png_const_charp msg) {
+    static_cast<PngRowReader*>(png_get_error_ptr(png))->why = msg;
+    png_longjmp(png, 1);
+}
+
+void pngRowWarning(png_structp, png_const_charp) {}
+
+// Calls onRow(y, row) for the rows [0, rows) of an 8-bit RGBA PNG of w x h that is not interlaced,
+// while it answers true; false when it is another kind or onRow stopped (why empty) or its body
+// does not decode (why says why).
+template <class OnRow>
+bool readRgbaRows(const std::vector<uint8_t>& bytes, int w, int h, int rows, std::vector<uint8_t>& row,
+                  std::string& why, OnRow&& onRow) {
+    PngRowReader reader;
+    reader.bytes = &bytes;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, pngRowError, pngRowWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    volatile bool ok = false;  // set between setjmp() and a longjmp() that may follow
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &reader, pngRowRead);
+        png_read_info(png, info);
+        if (png_get_image_width(png, info) == png_uint_32(w) &&
+            png_get_image_height(png, info) == png_uint_32(h) && png_get_bit_depth(png, info) == 8 &&
+            png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB_ALPHA &&
+            png_get_interlace_type(png, info) == PNG_INTERLACE_NONE &&
+            png_get_rowbytes(png, info) == size_t(w) * 4u) {
+            for (int y = 0; y < rows; ++y) {
+                png_read_row(png, row.data(), nullptr);
+                if (!onRow(y, row.data())) break;
+                if (y + 1 == rows) ok = true;
+            }
+        }
+    }
+    why = reader.why;
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    return ok && why.empty();
+}
+
 Ref<Texture> decodePng(const std::vector<uint8_t>& bytes, const std::string& name) {
     int w = 0, h = 0;
     std::vector<uint8_t> px;
@@ -238,11 +295,71 @@ struct PendingDecode {
         }
         std::vector<uint8_t> px;
         int dw = 0, dh = 0;
-        if (decodePlainPng(bytes, dw, dh, px, why)) {
+        if (!runRowWise() && decodePlainPng(bytes, dw, dh, px, why)) {
             result = std::make_unique<Texture>(name, dw, dh, std::move(px));
             result->trimToVisible();
         }
         std::vector<uint8_t>().swap(bytes);
+    }
+
+    // The trimmed pixels of a large image read row-wise, as trimToVisible() would keep them; false
+    // (nothing set) when the image is small, of another kind, or would not be trimmed.
+    bool runRowWise() {
+        int pw = 0, ph = 0;
+        if (!plainPngSize(bytes, pw, ph) || size_t(pw) * size_t(ph) * 4u < kRowWiseBytes) return false;
+        std::vector<uint8_t> row(size_t(pw) * 4u);
+        int minX = pw, minY = ph, maxX = -1, maxY = -1;
+        std::string rowWhy;
+        const bool read = readRgbaRows(bytes, pw, ph, ph, row, rowWhy, [&](int y, const uint8_t* r) {
+            int first = -1, last = -1;
+            for (int x = 0; x < pw; ++x)
+                if (r[size_t(x) * 4u + 3u] != 0) {
+                    first = x;
+                    break;
+                }
+            if (first < 0) return true;
+            for (int x = pw - 1; x >= first; --x)
+                if (r[size_t(x) * 4u + 3u] != 0) {
+                    last = x;
+                    break;
+                }
+            minX = std::min(minX, first);
+            maxX = std::max(maxX, last);
+            minY = std::min(minY, y);
+            maxY = y;
+            // What is kept only grows: once it is most of the image, it is read whole instead.
+            const float kw = float(std::min(pw, maxX + 2) - std::max(0, minX - 1)),
+                        kh = float(std::min(ph, maxY + 2) - std::max(0, minY - 1));
+            return kw * kh <= 0.75f * float(pw) * float(ph);
+        });
+        if (!read) return false;  // the whole-image decoder reads it, or says why it cannot
+        const Rect bounds =
+            maxX < 0 ? Rect()
+                     : Rect(float(minX), float(minY), float(maxX - minX + 1), float(maxY - minY + 1));
+        Rect keep(0, 0, 1, 1);
+        if (bounds.size.width > 0.f) {
+            const float x0 = std::max(0.f, bounds.minX() - 1.f), y0 = std::max(0.f, bounds.minY() - 1.f);
+            const float x1 = std::min(float(pw), bounds.maxX() + 1.f),
+                        y1 = std::min(float(ph), bounds.maxY() + 1.f);
+            keep = Rect(x0, y0, x1 - x0, y1 - y0);
+        }
+        if (keep.size.width * keep.size.height > 0.75f * float(pw) * float(ph)) return false;
+        const int kx = int(keep.minX()), ky = int(keep.minY()), kw = int(keep.size.width),
+                  kh = int(keep.size.height);
+        std::vector<uint8_t> kept(size_t(kw) * size_t(kh) * 4u);
+        if (!readRgbaRows(bytes, pw, ph, ky + kh, row, rowWhy, [&](int y, const uint8_t* r) {
+                if (y >= ky)
+                    std::memcpy(kept.data() + size_t(y - ky) * size_t(kw) * 4u, r + size_t(kx) * 4u,
+                                size_t(kw) * 4u);
+                return true;
+            }))
+            return false;
+        result.reset(new Texture(name, pw, ph, pw, ph, nullptr));
+        result->rgba_ = std::move(kept);
+        result->stored_ = keep;
+        result->boundsKnown_ = true;
+        result->bounds_ = bounds;
+        return true;
     }
 
     void runReduced() {
