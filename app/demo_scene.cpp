@@ -469,4 +469,15 @@ eng::Ref<eng::Scene> createDemoScene() {
     return scene;
 }
 
+eng::Ref<eng::Scene> createOnePictureScene() {
+    using namespace eng;
+    Ref<Scene> scene = Scene::create("OnePictureScene");
+    const Size vs = Director::get().getVisibleSize();
+    Ref<Sprite> bg = Sprite::createWithTexture(box("demo:bg", 8, 8, {40, 70, 120, 255}));
+    bg->setScale(vs.width / 8.f, vs.height / 8.f);
+    bg->setPosition(vs.width / 2, vs.height / 2);
+    scene->addChild(bg);
+    return scene;
+}
+
 }  // namespace app

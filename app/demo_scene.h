@@ -11,4 +11,9 @@ inline constexpr float kDemoPageSeconds = 5.f;
 
 eng::Ref<eng::Scene> createDemoScene();
 
+// The --start name of the smallest scene that draws: one 8x8 picture stretched over the screen.
+// What the window holds on it is its baseline: the GL driver's share, paged in by textured drawing.
+inline constexpr const char* kOnePictureStart = "one-picture";
+eng::Ref<eng::Scene> createOnePictureScene();
+
 }  // namespace app

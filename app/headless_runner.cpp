@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "eng/scene_dump.h"
 #include "eng/sdl_renderer.h"
 #include "eng/store.h"
+#include "eng/texture.h"
 #include "first_frame_probe.h"
 #include "florimbo.h"
 #include "message_text.h"
@@ -191,6 +193,7 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
                 std::this_thread::sleep_until(next);
             }
         }
+        if (o.printImageBytes && ran) std::printf("image_bytes=%zu\n", eng::TextureCache::get().heldBytes());
         if (o.dump && ran && !eng::writeSceneDump(*o.dump)) {
             std::fprintf(stderr, "florimbo: cannot write the dump %s\n", o.dump->c_str());
             notWritten = true;

@@ -58,7 +58,9 @@ const char* usageText() {
            "                          at exact frames (scripts/window_play.sh)\n"
            "  --fast                  with --lockstep: frames as fast as they draw, not 60 a second\n"
            "  --start NAME            first screen by class name; 'demo' runs the engine demo scene\n"
-           "                          and a gallery of the asset folder's skeletons and particles\n"
+           "                          and a gallery of the asset folder's skeletons and particles;\n"
+           "                          'one-picture' draws one small picture (a memory baseline)\n"
+           "  --print-image-bytes     headless: print 'image_bytes=N' (decoded images held) at the end\n"
            "  --character N           chosen character (1..3) before the first scene\n"
            "  --level N               current level (see --list-levels) before the first scene\n"
            "  --seed N                seed of the shared random generator\n"
@@ -103,6 +105,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.help = true;
         } else if (a == "--list-screens") {
             o.listScreens = true;
+        } else if (a == "--print-image-bytes") {
+            o.printImageBytes = true;
         } else if (a == "--list-levels") {
             o.listLevels = true;
         } else if (a == "--headless") {

@@ -25,6 +25,8 @@ struct Options {
     bool fast = false;
     std::optional<double> seconds;
     std::string start;  // screen class name, "demo" for the engine demo, empty for the normal start
+    // At the end of a headless run: the bytes of decoded images held, on standard output.
+    bool printImageBytes = false;
     int character = 0;
     int level = 0;
     std::optional<unsigned long long> seed;

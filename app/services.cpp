@@ -111,7 +111,8 @@ eng::Program* launch(const Options& o, bool& launched) {
     d.setPlatform(o.platform);
     eng::Program* program = nullptr;
     launched = true;
-    if (o.start != "demo") {
+    const bool onePicture = o.start == kOnePictureStart;
+    if (o.start != "demo" && !onePicture) {
         florimbo::StartOptions so;
         so.startScreen = o.start;
         so.character = o.character;
@@ -127,6 +128,13 @@ eng::Program* launch(const Options& o, bool& launched) {
                       "the game did not launch: no first screen \"%s\" (see --list-screens)",
                       messageText(o.start).c_str());
         return program;
+    }
+    if (onePicture) {
+        d.setWindowTitle("Florimbo: one picture");
+        const eng::Size s = d.getSurfaceSize();
+        d.setDesignSize(s.width > s.height ? eng::Size(1024, 768) : eng::Size(768, 1024));
+        d.runWithScene(createOnePictureScene());
+        return nullptr;
     }
     if (o.start != "demo")
         eng::log(eng::LogPriority::Info, "florimbo", "no game program; running the engine demo");

@@ -64,3 +64,30 @@ TEST(ProgramLists, EveryListedLevelIsAScreenThatStartsAndTheyCountUpFromOne) {
 }
 
 }  // namespace
+
+TEST(ProgramLists, TheMemoryBaselineDrawsOnePictureAndImageBytesArePrintedAtTheEnd) {
+    // scripts/window_memory.sh reads these: the baseline holds one 8x8 picture, a screen what it
+    // holds at the end of its run (more than the baseline, less than the cache's budget).
+    if (apptest::programPath().empty()) GTEST_SKIP() << "the florimbo program is not built";
+    const auto bytesOf = [](const std::string& start) -> long long {
+        apptest::TempDir run;
+        const auto r = apptest::runProgram(
+            "--headless --mute --data-dir data --trace t.jsonl --seconds 0.5 "
+            "--print-image-bytes --start " +
+                start + " >out.txt",
+            run);
+        EXPECT_EQ(r.code, 0) << r.err;
+        const auto out = readLines(run.file("out.txt"));
+        EXPECT_EQ(out.size(), 1u);
+        if (out.size() != 1u || !out[0].starts_with("image_bytes=")) return -1;
+        if (start == "one-picture") {
+            EXPECT_NE(apptest::readText(run.file("t.jsonl")).find("\"name\":\"OnePictureScene\""),
+                      std::string::npos);
+        }
+        return std::stoll(out[0].substr(12));
+    };
+    EXPECT_EQ(bytesOf("one-picture"), 8 * 8 * 4);
+    const long long main = bytesOf("MainScreen");
+    EXPECT_GT(main, 1 << 20);
+    EXPECT_LT(main, 256 << 20);
+}

@@ -1,8 +1,10 @@
 // Text labels from a TrueType font file or a named system font.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eng/sprite.h"
 
@@ -48,6 +50,9 @@ private:
     // Settles the size (and reports a missing font); the pixels follow on the next draw.
     void rebuild();
     void renderPixels();
+    // The label's pixels as they are now (W x H), or nothing when it cannot be drawn.
+    std::vector<uint8_t> paint(int& W, int& H) const;
+    void detachTexture();
     std::string text_, font_;
     std::string fontPath_;  // the font file rebuild() settled on
     bool pixelsPending_ = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,8 +64,12 @@ public:
     Rect visibleBounds() const;
     // Lets the pixels go once a renderer holds its own copy of them: an image the cache loaded
     // from a file decodes them again if anything reads them later (its size, stored part and
-    // visible bounds stay known). Images made in memory keep theirs.
+    // visible bounds stay known). An image made in memory lets them go only when it was told how
+    // to make them again (setRemake); others keep theirs.
     void dropPixels();
+    // For an image made in memory: makes its whole pixels again, the same as at first, or returns
+    // nothing when it no longer can (the image then shows nothing, with a log line).
+    void setRemake(std::function<std::vector<uint8_t>()> remake) { remake_ = std::move(remake); }
     bool pixelsDropped() const { return dropped_; }
     // Renderer-owned handle (uploaded copy), freed through the hook when the texture dies.
     void* backendHandle = nullptr;
@@ -99,6 +104,7 @@ private:
     // Loaded by the cache from a file that decodes, so its pixels can be decoded again.
     mutable bool fromFile_ = false;
     mutable bool dropped_ = false;
+    std::function<std::vector<uint8_t>()> remake_;
 };
 
 // The most pixels one image may have: the pack's largest picture (a 4096 x 1310 backdrop) with

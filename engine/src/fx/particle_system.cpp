@@ -43,9 +43,10 @@ float spread() { return float(Random::shared().realIn(-1.0, 1.0)); }
 float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 
 // The picture for emitters whose own texture is missing: a soft round dot.
-Texture* softDot() {
-    if (Texture* t = TextureCache::get().find(kSoftDotName)) return t;
-    constexpr int n = 32;
+constexpr int kSoftDotSide = 32;
+
+std::vector<uint8_t> softDotPixels() {
+    constexpr int n = kSoftDotSide;
     std::vector<uint8_t> px(size_t(n) * n * 4u);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
@@ -55,7 +56,14 @@ Texture* softDot() {
             p[0] = p[1] = p[2] = 255;
             p[3] = uint8_t(a * a * 255.f);
         }
-    return TextureCache::get().add(kSoftDotName, make<Texture>(kSoftDotName, n, n, std::move(px)));
+    return px;
+}
+
+Texture* softDot() {
+    if (Texture* t = TextureCache::get().find(kSoftDotName)) return t;
+    Ref<Texture> t = make<Texture>(kSoftDotName, kSoftDotSide, kSoftDotSide, softDotPixels());
+    t->setRemake(softDotPixels);  // nothing reads it back but another renderer
+    return TextureCache::get().add(kSoftDotName, std::move(t));
 }
 
 std::string siblingName(std::string_view file, std::string_view name) {
@@ -171,9 +179,15 @@ Ref<ParticleSystem> ParticleSystem::create(std::string_view plistFile) {
     if (!tex && !im.cfg.textureImage.empty()) {
         const std::string key = texName.empty() ? std::string(plistFile) + "#texture" : texName;
         std::string err;
-        if (Ref<Texture> t = decodeImage(im.cfg.textureImage, key, kMaxEmbeddedSide, err))
+        if (Ref<Texture> t = decodeImage(im.cfg.textureImage, key, kMaxEmbeddedSide, err)) {
+            // The embedded file is small next to its pixels; it decodes again if they are read.
+            t->setRemake([bytes = im.cfg.textureImage, key]() {
+                std::string why;
+                Ref<Texture> again = decodeImage(bytes, key, kMaxEmbeddedSide, why);
+                return again ? again->pixels() : std::vector<uint8_t>();
+            });
             tex = TextureCache::get().add(key, std::move(t));
-        else
+        } else
             Assets::reportError(plistFile, "embedded texture: " + err);
     } else if (!tex && !im.cfg.textureError.empty()) {
         Assets::reportError(plistFile, im.cfg.textureError);

@@ -210,7 +210,7 @@ std::vector<std::string> layoutLines(TTF_Font* f, const std::string& text, int w
 }  // namespace
 
 Label::Label() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
-Label::~Label() = default;
+Label::~Label() { detachTexture(); }
 
 Ref<Label> Label::build(std::string_view text, std::string_view font, bool systemFont, float size,
                         Size dimensions, HAlign h, VAlign v) {
@@ -320,6 +320,7 @@ Label::LayoutResult Label::layOut(TTF_Font* f, LabelLayout& L) const {
 // as labels are usually set up by several calls in a row (outline, glow, alignment, ...).
 void Label::rebuild() {
     pixelsPending_ = false;
+    detachTexture();
     const int pt = pointSize(size_);
     std::string path;
     bool fromAssets = false;
@@ -375,13 +376,39 @@ void Label::rebuild() {
 
 void Label::renderPixels() {
     pixelsPending_ = false;
+    detachTexture();
+    int W = 0, H = 0;
+    std::vector<uint8_t> px = paint(W, H);
+    if (px.empty()) return;
+    // The size was set by rebuild(), and may have been changed since; only the image is new.
+    texture_ = make<Texture>("label", W, H, std::move(px));
+    // Nothing reads a label's pixels but a renderer, so the window lets them go once they are on
+    // the GPU; another renderer gets them painted again.
+    texture_->setRemake([this, W, H]() {
+        int w = 0, h = 0;
+        std::vector<uint8_t> again = paint(w, h);
+        return w == W && h == H ? again : std::vector<uint8_t>();
+    });
+    file_.clear();
+    texRect_ = Rect(0, 0, float(W), float(H));
+}
+
+void Label::detachTexture() {
+    // The remake paints this label as it is now: of no use to a texture it no longer shows, and
+    // unsafe once the label is gone.
+    if (texture_) texture_->setRemake(nullptr);
+}
+
+std::vector<uint8_t> Label::paint(int& W, int& H) const {
     const int pt = pointSize(size_);
     // The fonts may have been closed since (releaseFonts); the label keeps its text regardless.
     TTF_Font* f = openFont(fontPath_, pt);
     if (!f) f = openFont(kDefaultFont, pt);
     LabelLayout L;
-    if (!f || layOut(f, L) != LayoutResult::Fits) return;
-    const int W = L.W, H = L.H, ow = L.outline;
+    if (!f || layOut(f, L) != LayoutResult::Fits) return {};
+    W = L.W;
+    H = L.H;
+    const int ow = L.outline;
 
     Mask fill(W, H), outline(W, H);
     const SDL_Color white{255, 255, 255, 255};
@@ -421,10 +448,7 @@ void Label::renderPixels() {
     std::vector<uint8_t> px(rgba.size());
     for (size_t i = 0; i < rgba.size(); ++i)
         px[i] = uint8_t(std::lround(std::clamp(rgba[i], 0.f, 1.f) * 255.f));
-    // The size was set by rebuild(), and may have been changed since; only the image is new.
-    texture_ = make<Texture>("label", W, H, std::move(px));
-    file_.clear();
-    texRect_ = Rect(0, 0, float(W), float(H));
+    return px;
 }
 
 void Label::draw(Renderer& r, const Affine& world) {

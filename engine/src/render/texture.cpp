@@ -557,7 +557,7 @@ void Texture::adopt() const {
 }
 
 void Texture::dropPixels() {
-    if (!fromFile_ || pending_ || dropped_ || rgba_.empty()) return;
+    if ((!fromFile_ && !remake_) || pending_ || dropped_ || rgba_.empty()) return;
     visibleBounds();  // known before the pixels go (the cache's images know them already)
     std::vector<uint8_t>().swap(rgba_);
     dropped_ = true;
@@ -566,6 +566,18 @@ void Texture::dropPixels() {
 void Texture::restore() const {
     dropped_ = false;
     std::string why;
+    if (!fromFile_) {
+        std::vector<uint8_t> px = remake_ ? remake_() : std::vector<uint8_t>();
+        // Made in memory, it was never trimmed: the whole grid again, or nothing.
+        if (!trimmed() && px.size() == size_t(pw_) * size_t(ph_) * 4u) {
+            rgba_ = std::move(px);
+            return;
+        }
+        logf(LogPriority::Warn, kEngineTag, "pixels of %s cannot be made again; it shows nothing",
+             name_.c_str());
+        rgba_.assign(size_t(stored_.size.width) * size_t(stored_.size.height) * 4u, 0);
+        return;
+    }
     Ref<Texture> again;
     if (auto bytes = Assets::read(name_)) again = decodeImage(*bytes, name_, kMaxSide, why);
     if (again) {

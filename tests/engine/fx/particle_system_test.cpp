@@ -160,6 +160,31 @@ TEST_F(ParticleTest, EmbeddedTextureIsUnpackedFromGzipOrZlib) {
     }
 }
 
+TEST_F(ParticleTest, ImagesMadeInMemoryAreMadeAgainOnceLetGo) {
+    // The window lets an image's pixels go once on the GPU; these have no file to decode from.
+    auto embedded = stillEmitter(10, 1, -1);
+    embedded.push_back({"textureFileName", "dot.png"});
+    embedded.push_back(
+        {"textureImageData", fxtest::base64(fxtest::gzipBytes(fxtest::tinyPng(4, 2, 9, 200, 30, 128)))});
+    write("embedded.plist", plist(embedded));
+    auto missing = stillEmitter(10, 1, -1);
+    missing.push_back({"textureFileName", "nowhere.png"});  // the soft dot stands in
+    write("missing.plist", plist(missing));
+    for (const char* file : {"embedded.plist", "missing.plist"}) {
+        SCOPED_TRACE(file);
+        auto ps = load(file);
+        driver_->seconds(0.5);
+        const auto q = drawnNextFrame();  // what the renderer is given to upload
+        ASSERT_FALSE(q.empty());
+        auto* t = const_cast<eng::Texture*>(q[0].tex);
+        ASSERT_NE(t, nullptr);
+        const std::vector<uint8_t> want = t->pixels();
+        t->dropPixels();
+        EXPECT_TRUE(t->pixelsDropped());
+        EXPECT_EQ(t->pixels(), want);
+    }
+}
+
 TEST_F(ParticleTest, EmitsMaxOverLifePerSecondAndCapsAtMax) {
     write("e.plist", plist(stillEmitter(60, 2, -1)));  // 30 a second
     auto ps = load("e.plist");

@@ -1,8 +1,10 @@
 // The texture cache and sprites' images: sharing, failures, release, content sizes.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "eng/action.h"
+#include "eng/label.h"
 #include "eng/log.h"
 #include "eng/sprite.h"
 #include "eng/sprite_actions.h"
@@ -154,6 +156,75 @@ TEST_F(TextureCacheTest, OnceUploadedAnImageFileLetsItsPixelsGoAndGetsThemBackWh
     EXPECT_TRUE(near(at(24 + 12.5f, 24 + 15.5f), shown, 0));
     EXPECT_FALSE(file->getTexture()->pixelsDropped());
     EXPECT_EQ(file->getTexture()->pixels(), want);
+}
+
+TEST_F(TextureCacheTest, InMemoryImagesThatCanBeMadeAgainLetTheirPixelsGoOnceUploaded) {
+    // A label and a picture made in memory with its maker: the window drops both after upload,
+    // and a renderer that needs the pixels later gets the very same ones made again.
+    const auto paint = [] {
+        std::vector<uint8_t> px(8u * 8u * 4u);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = i % 4 == 3 ? 255 : uint8_t(i * 7);
+        return px;
+    };
+    eng::Ref<eng::Texture> made = eng::make<eng::Texture>("painted", 8, 8, paint());
+    made->setRemake(paint);
+    auto picture = Sprite::createWithTexture(TextureCache::get().add("painted", made));
+    auto label = eng::Label::createWithSystemFont("HH", "DejaVu Sans Bold", 24);
+    label->setTextColor(kGreen);
+    picture->setPosition(12, 12);
+    label->setPosition(40, 44);
+    auto root = eng::Node::create();
+    root->addChild(picture);
+    root->addChild(label);
+    render(root);  // a renderer that keeps them: what they look like
+    struct Shown {
+        const char* what;
+        Sprite* sprite;
+        std::vector<uint8_t> pixels;
+        std::vector<eng::Color4B> colours;
+    };
+    std::vector<Shown> shown = {{"picture", picture.get(), {}, {}}, {"label", label.get(), {}, {}}};
+    const std::vector<eng::Vec2> spots = {{9.5f, 9.5f}, {14.5f, 13.5f}, {32.5f, 44.5f}, {48.5f, 44.5f}};
+    for (Shown& s : shown) s.pixels = s.sprite->getTexture()->pixels();
+    const auto colours = [&] {
+        std::vector<eng::Color4B> c;
+        for (eng::Vec2 p : spots) c.push_back(at(p.x, p.y));
+        return c;
+    };
+    const std::vector<eng::Color4B> want = colours();
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_FALSE(near(want[i], kBlack)) << i;  // all on a picture
+
+    renderer_.reset();
+    renderer_ = eng::SdlRenderer::createOffscreen(64, 64);
+    renderer_->setDropsPixelsAfterUpload(true);
+    render(root);
+    for (const Shown& s : shown) EXPECT_TRUE(s.sprite->getTexture()->pixelsDropped()) << s.what;
+    EXPECT_EQ(TextureCache::get().heldBytes(), 0u);
+    render(root);  // from the uploaded copies
+    for (const Shown& s : shown) EXPECT_TRUE(s.sprite->getTexture()->pixelsDropped()) << s.what;
+    EXPECT_EQ(colours(), want);
+
+    renderer_.reset();
+    renderer_ = eng::SdlRenderer::createOffscreen(64, 64);
+    render(root);
+    EXPECT_EQ(colours(), want);
+    for (const Shown& s : shown) {
+        EXPECT_FALSE(s.sprite->getTexture()->pixelsDropped()) << s.what;
+        EXPECT_EQ(s.sprite->getTexture()->pixels(), s.pixels) << s.what;
+    }
+
+    // A label's texture that outlives its label cannot be painted again: it shows nothing, with a
+    // log line, and does not reach for the label that is gone.
+    eng::Ref<eng::Texture> kept = label->getTexture();
+    kept->dropPixels();
+    ASSERT_TRUE(kept->pixelsDropped());
+    label->removeFromParent();
+    label = nullptr;
+    logs_.clear();
+    const std::vector<uint8_t>& after = kept->pixels();
+    EXPECT_EQ(after.size(), shown[1].pixels.size());
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(logs_.size(), 1u);
 }
 
 // Frame animation and flip x run on sprites in a running scene.

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The window's resident memory on every screen against its budget:
+#   peak resident of the screen in the window <= the window's baseline + 1.2 x the bytes of decoded
+#   images the same screen holds headless.
+# The baseline is the window on `--start one-picture`, one small picture stretched over the screen:
+# the GL driver's fixed share (llvmpipe pages its JIT in at the first textured draw) is in it.
+# Each screen runs on its own (`--start S`, --seconds 6) in a fresh Xvfb screen under
+# /usr/bin/time -v; its headless run prints the image bytes (--print-image-bytes).
+#   scripts/window_memory.sh [SCREEN...]      (default: every screen of --list-screens)
+# Environment: FLORIMBO (default build/ci/florimbo), FLORIMBO_ASSETS (default build/ci/assets),
+# WINDOW_MEMORY_SECONDS (default 6).
+# Prints one line a screen in MiB; exit code 1 when a screen is over its budget, 2 when a run fails.
+set -euo pipefail
+
+prog=${FLORIMBO:-build/ci/florimbo}
+assets=${FLORIMBO_ASSETS:-build/ci/assets}
+seconds=${WINDOW_MEMORY_SECONDS:-6}
+common=(--assets "$assets" --size 768x1024 --mute --seed 1 --seconds "$seconds")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Peak resident KiB of the program in a window.
+window_kib() {
+    local log=$work/time.txt
+    rm -rf "$work/data" && mkdir -p "$work/data"
+    if ! xvfb-run -a -s "-screen 0 1024x2048x24" /usr/bin/time -v -o "$log" \
+        "$prog" "${common[@]}" --data-dir "$work/data" --start "$1" >"$work/out.txt" 2>&1; then
+        echo "window run of $1 failed:" >&2
+        tail -5 "$work/out.txt" >&2
+        exit 2
+    fi
+    sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log"
+}
+
+headless_bytes() {
+    local b
+    rm -rf "$work/data" && mkdir -p "$work/data"
+    b=$("$prog" --headless "${common[@]}" --data-dir "$work/data" --start "$1" --print-image-bytes 2>/dev/null |
+        sed -n 's/^image_bytes=//p')
+    if [ -z "$b" ]; then
+        echo "headless run of $1 printed no image bytes" >&2
+        exit 2
+    fi
+    echo "$b"
+}
+
+if [ $# -gt 0 ]; then
+    screens=("$@")
+else
+    mapfile -t screens < <("$prog" --list-screens)
+fi
+
+base=$(window_kib one-picture)
+awk -v k="$base" 'BEGIN{printf "baseline (one-picture): %.1f MiB\n", k / 1024}'
+printf '%-22s %9s %12s %9s %9s  %s\n' screen window headless budget margin verdict
+over=0
+for s in "${screens[@]}"; do
+    kib=$(window_kib "$s")
+    bytes=$(headless_bytes "$s")
+    read -r win img budget margin < <(echo "$kib $bytes $base" |
+        awk '{w=$1/1024; i=$2/1048576; b=$3/1024+1.2*i; printf "%.1f %.1f %.1f %.1f\n", w, i, b, b-w}')
+    verdict=ok
+    if awk -v w="$win" -v b="$budget" 'BEGIN{exit !(w > b)}'; then
+        verdict=OVER
+        over=1
+    fi
+    printf '%-22s %9s %12s %9s %9s  %s\n' "$s" "$win" "$img" "$budget" "$margin" "$verdict"
+done
+exit $over
