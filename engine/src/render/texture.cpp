@@ -205,8 +205,10 @@ bool decodePlainPng(const std::vector<uint8_t>& bytes, int& w, int& h, std::vect
 
 // Large RGBA PNGs without interlacing are read a row at a time: a first pass finds what shows,
 // a second keeps only those rows and columns, so the whole image is never held beside its trimmed
-// copy (a 16 MiB atlas page trimmed to 8 MiB took 24 MiB while it decoded).
-constexpr size_t kRowWiseBytes = size_t(4) << 20;
+// copy (a 16 MiB atlas page trimmed to 8 MiB took 24 MiB while it decoded). Only from 8 MiB: the
+// two passes cost time, and below that they saved less than they cost (the level popup's 6 MiB
+// veil, which never trims, made its cold build 8 ms slower).
+constexpr size_t kRowWiseBytes = size_t(8) << 20;
 
 struct PngRowReader {
     const std::vector<uint8_t>* bytes = nullptr;

@@ -48,7 +48,7 @@ using eng::TextureCache;
 // image beside the part of it that is kept.
 class LargeImageDecodeTest : public RenderTest {
 protected:
-    static constexpr int kW = 1024, kH = 1024;
+    static constexpr int kW = 2048, kH = 1024;
     static constexpr long long kWhole = (long long)kW * kH * 4;
     struct Case {
         const char* name;
