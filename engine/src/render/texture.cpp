@@ -51,6 +51,25 @@ Texture::~Texture() {
     if (backendHandle && onDestroy) onDestroy(this);
 }
 
+namespace {
+
+// The first and last pixel of an RGBA row that show at all; false when none does.
+bool visibleSpan(const uint8_t* row, int width, int& first, int& last) {
+    first = -1;
+    for (int x = 0; x < width && first < 0; ++x)
+        if (row[size_t(x) * 4u + 3u] != 0) first = x;
+    if (first < 0) return false;
+    last = first;
+    for (int x = width - 1; x > first; --x)
+        if (row[size_t(x) * 4u + 3u] != 0) {
+            last = x;
+            break;
+        }
+    return true;
+}
+
+}  // namespace
+
 Rect Texture::visibleBounds() const {
     settle();
     if (boundsKnown_) return bounds_;
@@ -61,17 +80,7 @@ Rect Texture::visibleBounds() const {
     for (int y = 0; y < ph_; ++y) {
         const uint8_t* row = rgba_.data() + size_t(y) * size_t(pw_) * 4u;
         int first = -1, last = -1;
-        for (int x = 0; x < pw_; ++x)
-            if (row[size_t(x) * 4u + 3u] != 0) {
-                first = x;
-                break;
-            }
-        if (first < 0) continue;
-        for (int x = pw_ - 1; x >= first; --x)
-            if (row[size_t(x) * 4u + 3u] != 0) {
-                last = x;
-                break;
-            }
+        if (!visibleSpan(row, pw_, first, last)) continue;
         minX = std::min(minX, first);
         maxX = std::max(maxX, last);
         minY = std::min(minY, y);
@@ -314,17 +323,7 @@ struct PendingDecode {
         std::string rowWhy;
         const bool read = readRgbaRows(bytes, pw, ph, ph, row, rowWhy, [&](int y, const uint8_t* r) {
             int first = -1, last = -1;
-            for (int x = 0; x < pw; ++x)
-                if (r[size_t(x) * 4u + 3u] != 0) {
-                    first = x;
-                    break;
-                }
-            if (first < 0) return true;
-            for (int x = pw - 1; x >= first; --x)
-                if (r[size_t(x) * 4u + 3u] != 0) {
-                    last = x;
-                    break;
-                }
+            if (!visibleSpan(r, pw, first, last)) return true;
             minX = std::min(minX, first);
             maxX = std::max(maxX, last);
             minY = std::min(minY, y);
