@@ -13,18 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "program_path.h"
 #include "run_prefix.h"
 #include "temp_dir.h"
 
 namespace apptest {
 
-inline std::string programPath() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const std::filesystem::path p = self.parent_path().parent_path() / "florimbo";
-    return std::filesystem::exists(p) ? p.string() : std::string();
-}
+using ::programPath;
 
 inline std::string readText(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

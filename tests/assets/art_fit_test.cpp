@@ -20,21 +20,6 @@ namespace {
 // layer height 1162 - r; the skeletons drawn over it stand at the layer's origin.
 constexpr double kBackgroundTop = 1162;
 
-// Setup-pose world positions of a skeleton's bones (the generator's bones are not rotated).
-std::map<std::string, std::pair<double, double>> bonePositions(const nlohmann::json& j) {
-    std::map<std::string, std::pair<double, double>> bone;
-    for (auto& b : j["bones"]) {
-        double x = b.value("x", 0.0), y = b.value("y", 0.0);
-        if (b.contains("parent")) {
-            auto p = bone.at(b["parent"].get<std::string>());
-            x += p.first;
-            y += p.second;
-        }
-        bone[b["name"].get<std::string>()] = {x, y};
-    }
-    return bone;
-}
-
 // Rows [first, last] of the topmost run of `rgb` in column x of a picture.
 std::pair<int, int> firstRun(const Png& p, int x, std::array<int, 3> rgb) {
     int first = -1, last = -1;

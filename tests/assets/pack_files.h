@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "eng/assets.h"
@@ -58,6 +60,21 @@ inline const std::vector<assetgen::Entry>& manifest() {
     static const std::vector<assetgen::Entry> entries =
         assetgen::parseManifest(slurp(FLORIMBO_ASSET_MANIFEST), "manifest.txt");
     return entries;
+}
+
+// Setup-pose world positions of a skeleton's bones (the generator's bones are not rotated).
+inline std::map<std::string, std::pair<double, double>> bonePositions(const nlohmann::json& j) {
+    std::map<std::string, std::pair<double, double>> bone;
+    for (auto& b : j["bones"]) {
+        double x = b.value("x", 0.0), y = b.value("y", 0.0);
+        if (b.contains("parent")) {
+            auto p = bone.at(b["parent"].get<std::string>());
+            x += p.first;
+            y += p.second;
+        }
+        bone[b["name"].get<std::string>()] = {x, y};
+    }
+    return bone;
 }
 
 }  // namespace pack_files

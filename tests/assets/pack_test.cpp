@@ -212,16 +212,7 @@ TEST(AssetPack, FlutePlayersHoldTheFluteToTheirLips) {
     for (const char* name : {"VTQ250122_main", "VTQ250122_mini", "VTQ250122_V5Char"}) {
         SCOPED_TRACE(name);
         auto j = skeletonJson(name);
-        std::map<std::string, std::pair<double, double>> bone;  // setup world position (no rotation)
-        for (auto& b : j["bones"]) {
-            double x = b.value("x", 0.0), y = b.value("y", 0.0);
-            if (b.contains("parent")) {
-                auto p = bone.at(b["parent"].get<std::string>());
-                x += p.first;
-                y += p.second;
-            }
-            bone[b["name"].get<std::string>()] = {x, y};
-        }
+        const auto bone = bonePositions(j);
         auto& skin = j["skins"][0]["attachments"];
         auto place = [&](const std::string& slot, nlohmann::json& att) {
             for (auto& s : j["slots"])

@@ -17,19 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "program_path.h"
 #include "run_prefix.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string programPath() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const fs::path p = self.parent_path().parent_path() / "florimbo";
-    return fs::exists(p) ? p.string() : std::string();
-}
 
 // Relative luminance of an sRGB colour, 0 (black) to 1 (white).
 double luminance(const std::array<double, 3>& rgb) {

@@ -15,20 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "program_path.h"
 #include "run_prefix.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string programPath() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const fs::path p = self.parent_path().parent_path() / "florimbo";
-    return fs::exists(p) ? p.string() : std::string();
-}
 
 struct PlayCase {
     const char* name;

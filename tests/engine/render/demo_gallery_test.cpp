@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "program_path.h"
 #include "render_fixture.h"
 #include "run_prefix.h"
 
@@ -16,14 +17,6 @@ namespace rtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string demoProgram() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const fs::path p = self.parent_path().parent_path() / "florimbo";
-    return fs::exists(p) ? p.string() : std::string();
-}
 
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -60,11 +53,11 @@ std::vector<std::string> packFiles(const std::string& root) {
 class DemoGalleryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (demoProgram().empty()) GTEST_SKIP() << "the florimbo program is not built";
+        if (programPath().empty()) GTEST_SKIP() << "the florimbo program is not built";
     }
     // Runs the demo headless; answers the exit code, with standard error in err_.
     int run(const std::string& assets, const std::string& extra) {
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + runPrefix() + "'" + demoProgram() +
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + runPrefix() + "'" + programPath() +
                                 "' --headless --start demo --mute --data-dir '" + dir_.path() +
                                 "' --assets '" + assets + "' --trace '" + dir_.file("t.jsonl") + "' " +
                                 extra + " 2>'" + dir_.file("err.txt") + "'";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "program_path.h"
 #include "render_fixture.h"
 #include "run_prefix.h"
 
@@ -13,14 +14,6 @@ namespace rtest {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string programPath() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    const fs::path p = self.parent_path().parent_path() / "florimbo";
-    return fs::exists(p) ? p.string() : std::string();
-}
 
 struct Result {
     int code = -1;
