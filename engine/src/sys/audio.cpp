@@ -45,6 +45,15 @@ struct Sound {
     int channel = -1;  // device channel, -1 when not on the device
 };
 
+// Effects and music are traced alike, so a trace does not tell how a sound is played.
+void tracePlay(std::string_view file, bool loop, float volume, int id) {
+    Trace::get().emit("sound", {{"op", jsonString("play")},
+                                {"file", jsonString(file)},
+                                {"loop", jsonBool(loop)},
+                                {"volume", jsonNumber(volume)},
+                                {"id", std::to_string(id)}});
+}
+
 }  // namespace
 
 struct Audio::Impl {
@@ -315,11 +324,7 @@ int Audio::play(std::string_view file, bool loop, float volume) {
         }
         m.sounds.emplace(id, std::move(s));
     }
-    Trace::get().emit("sound", {{"op", jsonString("play")},
-                                {"file", jsonString(file)},
-                                {"loop", jsonBool(loop)},
-                                {"volume", jsonNumber(volume)},
-                                {"id", std::to_string(id)}});
+    tracePlay(file, loop, volume, id);
     return id;
 }
 
@@ -341,11 +346,7 @@ int Audio::playMusic(std::string_view file, bool loop, float volume) {
         m.sounds.emplace(id, std::move(s));
         if (!m.silent && m.deviceOpen) m.startMusic(id, std::move(bytes), loop, volume);
     }
-    Trace::get().emit("sound", {{"op", jsonString("play")},
-                                {"file", jsonString(file)},
-                                {"loop", jsonBool(loop)},
-                                {"volume", jsonNumber(volume)},
-                                {"id", std::to_string(id)}});
+    tracePlay(file, loop, volume, id);
     return id;
 }
 
