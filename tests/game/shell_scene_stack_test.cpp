@@ -76,6 +76,20 @@ protected:
         for (int k = 1; k <= 10; ++k) eng::Store::get().setInt("LevelPlay" + std::to_string(k), 0);
     }
 
+    // The garden started afresh with its flute tune playing; null (and a failure) if it is not.
+    View5* gardenWithItsTune(int& tune) {
+        tune = -1;
+        forgetPlays();
+        if (startScreen("View5") == nullptr) return nullptr;
+        auto* garden = top<View5>();
+        if (garden == nullptr || !driver->runUntil([&] { return !garden->contentLocked(); }, 12.0))
+            return nullptr;
+        driver->tap(garden->convertToWorldSpace({View5::kFluteArea.midX(), View5::kFluteArea.midY()}));
+        run(1.0);
+        tune = garden->fluteTuneId();
+        return garden;
+    }
+
     size_t deepest = 0;
 };
 
@@ -164,14 +178,9 @@ TEST_F(SceneStackTest, APausedTuneOfALetGoSceneNeverPlaysAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        forgetPlays();
-        ASSERT_NE(startScreen("View5"), nullptr);
-        auto* garden = top<View5>();
+        int tune = -1;
+        auto* garden = gardenWithItsTune(tune);
         ASSERT_NE(garden, nullptr);
-        ASSERT_TRUE(driver->runUntil([&] { return !garden->contentLocked(); }, 12.0));
-        driver->tap(garden->convertToWorldSpace({View5::kFluteArea.midX(), View5::kFluteArea.midY()}));
-        run(1.0);
-        const int tune = garden->fluteTuneId();
         ASSERT_GT(tune, 0);
         ASSERT_TRUE(eng::Audio::get().isPlaying(tune));
 
@@ -238,14 +247,9 @@ TEST_F(SceneStackTest, TheActivityUnderAPopupGoesBeforeTheChosenLevelIsBuilt) {
 // The garden's tune, playing again once a level is chosen in a popup over it, stops in the frame
 // the new activity comes, after it, as when the garden stayed under it.
 TEST_F(SceneStackTest, TheLetGoGardensTuneStopsAfterTheNewActivityComes) {
-    forgetPlays();
-    ASSERT_NE(startScreen("View5"), nullptr);
-    auto* garden = top<View5>();
+    int tune = -1;
+    auto* garden = gardenWithItsTune(tune);
     ASSERT_NE(garden, nullptr);
-    ASSERT_TRUE(driver->runUntil([&] { return !garden->contentLocked(); }, 12.0));
-    driver->tap(garden->convertToWorldSpace({View5::kFluteArea.midX(), View5::kFluteArea.midY()}));
-    run(1.0);
-    const int tune = garden->fluteTuneId();
     ASSERT_GT(tune, 0);
     tapAndRun(garden->gameButton(), 0.2);
     auto* popup = top<PopupLevelScreen>();
