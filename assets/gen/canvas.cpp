@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
+
+#include "png_file.h"
 
 namespace assetgen {
 
@@ -33,10 +36,22 @@ Canvas::~Canvas() {
     cairo_surface_destroy(s_);
 }
 
+namespace {
+
+cairo_status_t appendBytes(void* out, const unsigned char* data, unsigned int length) {
+    auto* v = static_cast<std::vector<unsigned char>*>(out);
+    v->insert(v->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
 void Canvas::save(const std::string& path) const {
     cairo_surface_flush(s_);
-    if (cairo_surface_write_to_png(s_, path.c_str()) != CAIRO_STATUS_SUCCESS)
+    std::vector<unsigned char> png;
+    if (cairo_surface_write_to_png_stream(s_, appendBytes, &png) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error("cannot write " + path);
+    writePng(path, png);
 }
 
 void setColor(cairo_t* cr, RGB c, double a) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }

@@ -18,25 +18,6 @@ using namespace assetgen;
 
 namespace assetgen {
 
-std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const void* data, size_t size) {
-    fs::path p(path);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-void writeFile(const std::string& path, const std::string& data) {
-    writeFile(path, data.data(), data.size());
-}
-
 std::pair<int, int> parseSize(const Entry& e) {
     std::string s = e.get("size");
     auto x = s.find('x');
