@@ -81,6 +81,18 @@ std::optional<ImageHeader> jpeg(const uint8_t* d, size_t n) {
 
 }  // namespace
 
+bool pngChunksWhole(const uint8_t* data, size_t size) {
+    if (!png(data, size)) return false;
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint32_t length = be32(data + at);
+        if (length > 0x7fffffffu || length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return false;
+}
+
 std::optional<ImageHeader> readImageHeader(const uint8_t* data, size_t size) {
     if (!data) return std::nullopt;
     for (auto read : {png, jpeg, bmp, qoi})

@@ -18,4 +18,9 @@ struct ImageHeader {
 // format, or a header too short or malformed to tell).
 std::optional<ImageHeader> readImageHeader(const uint8_t* data, size_t size);
 
+// Whether every chunk of a PNG lies within its bytes, up to its end chunk. SDL_image's PNG reader
+// takes a short read for a whole one: on a file that ends early it can read the same stale chunk
+// again for ever, so it is only given PNGs that pass this.
+bool pngChunksWhole(const uint8_t* data, size_t size);
+
 }  // namespace eng

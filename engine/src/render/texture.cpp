@@ -485,6 +485,10 @@ Ref<Texture> decodeImage(const std::vector<uint8_t>& bytes, std::string name, in
     why = refusal(header, maxSide);
     if (!why.empty()) return nullptr;
     if (Ref<Texture> t = decodePng(bytes, name)) return t;
+    if (std::strcmp(header->type, "PNG") == 0 && !pngChunksWhole(bytes.data(), bytes.size())) {
+        why = "PNG file cut short";
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) {
         why = SDL_GetError();
