@@ -23,12 +23,20 @@ bool changeScene(SceneOp op, std::string_view className, float fade) {
     // choice let go of what was under them, before the new screen is built, so that its images
     // do not come on top of an activity nobody sees any more.
     const bool takesOver = op == SceneOp::Replace && !isPopupScreen(className);
-    if (takesOver && hasScreen(className)) director.dropScenesBelowTop();
+    if (takesOver && hasScreen(className)) {
+        director.dropScenesBelowTop();
+        // Without a fade to draw it in, the screen that asks goes too before the new one builds
+        // (the loading screen's previews are not held while the vine game decodes).
+        if (!(fade > 0.f)) {
+            director.takeOver([name = std::string(className)] { return makeScreen(name); }, fade);
+            return true;
+        }
+    }
     eng::Ref<eng::Scene> scene = makeScreen(className);  // logs a missing screen
     if (!scene) return false;
     if (op == SceneOp::Push) {
         director.pushScene(std::move(scene), fade);
-    } else if (isPopupScreen(className)) {
+    } else if (!takesOver) {
         director.replaceScene(std::move(scene), fade);
     } else {
         // And whatever came under the top one since.

@@ -18,6 +18,7 @@
 #include "menus/ad_popup.h"
 #include "menus/character_selection.h"
 #include "menus/level_screen.h"
+#include "menus/loading_screen.h"
 #include "menus/main_screen.h"
 #include "menus/popup_level_screen.h"
 #include "shell/globals.h"
@@ -206,8 +207,8 @@ TEST_F(SceneStackTest, APausedTuneOfALetGoSceneNeverPlaysAgain) {
     }
 }
 
-// What the level chosen in a popup finds when it is built: the popup alone, the activity under it
-// and the images only that activity showed already gone, so the two activities are never held at
+// What the level chosen in a popup finds when it is built: the popup, the activity under it and
+// the images only that activity showed already gone, so the two activities are never held at
 // once.
 struct AtBuild {
     size_t scenes = 0;
@@ -238,8 +239,74 @@ TEST_F(SceneStackTest, TheActivityUnderAPopupGoesBeforeTheChosenLevelIsBuilt) {
         tapAndRun(b.button(2), 1.0);
         swapScreenFactory("View2", gRealMakeUp);
         EXPECT_EQ(driver->sceneName(), "View2");
-        EXPECT_EQ(gAtBuild.scenes, 1u) << "the bath was still under the popup";
+        EXPECT_EQ(gAtBuild.scenes, 0u) << "the popup or the bath under it was still on the stack";
         EXPECT_FALSE(gAtBuild.bathImageCached) << "the bath's background was still held";
+    }
+    eng::Director::get().setSceneDropHandler(nullptr);
+}
+
+// What a screen that takes over without a fade finds when it is built: the screen that asked for
+// it already gone, so the two screens' images are never held at once (the loading screen's
+// previews while the vine game decodes its backdrops was the whole road's peak).
+struct TakeOverAtBuild {
+    bool built = false;
+    bool oldImageCached = true;
+    size_t heldBytes = 0;
+};
+TakeOverAtBuild gTakeOver;
+const char* gOldImage = nullptr;
+ScreenFactory gRealTarget = nullptr;
+eng::Ref<eng::Scene> targetNotingWhatIsHeld() {
+    gTakeOver.built = true;
+    gTakeOver.oldImageCached = eng::TextureCache::get().find(gOldImage) != nullptr;
+    gTakeOver.heldBytes = eng::TextureCache::get().heldBytes();
+    return gRealTarget();
+}
+
+TEST_F(SceneStackTest, AScreenThatTakesOverWithoutAFadeBuildsAfterTheOneThatAskedIsGone) {
+    eng::Director::get().setSceneDropHandler([] { eng::TextureCache::get().releaseUnused(); });
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* oldImage;
+        const char* target;
+        int levelNo;
+        std::function<void()> leave;  // on the started screen, until it has asked
+    } cases[] = {
+        {"loading screen, bar full", "LoadingScreen", "LoadingBG.png", "View8", 8, [this] { run(10.4); }},
+        {"loading screen, a thumbnail", "LoadingScreen", "LoadingBG.png", "View7", 4,
+         [this] {
+             run(3.0);
+             auto* s = top<LoadingScreen>();
+             ASSERT_NE(s, nullptr);
+             s->OnButtonClick(s->levelButtons().button(7), eng::WidgetTouch::Ended);
+         }},
+        {"level list, a thumbnail", "LevelScreen", "LSBG1.png", "View1", 1,
+         [this] {
+             run(3.0);
+             auto* s = top<LevelScreen>();
+             ASSERT_NE(s, nullptr);
+             s->OnButtonClick(s->thumbnails().button(1), eng::WidgetTouch::Ended);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetPlays();
+        LEVEL_NO = c.levelNo;
+        ASSERT_NE(startScreen(c.from), nullptr);
+        c.leave();
+        const size_t oldHeld = held().imageBytes;
+        ASSERT_NE(eng::TextureCache::get().find(c.oldImage), nullptr);
+        gTakeOver = {};
+        gOldImage = c.oldImage;
+        gRealTarget = swapScreenFactory(c.target, &targetNotingWhatIsHeld);
+        run(1.0);
+        swapScreenFactory(c.target, gRealTarget);
+        EXPECT_EQ(driver->sceneName(), c.target);
+        ASSERT_TRUE(gTakeOver.built);
+        EXPECT_FALSE(gTakeOver.oldImageCached) << c.oldImage << " was still held";
+        // Old + new would be held at once otherwise.
+        EXPECT_LT(gTakeOver.heldBytes, oldHeld / 10) << "held " << gTakeOver.heldBytes << " of " << oldHeld;
     }
     eng::Director::get().setSceneDropHandler(nullptr);
 }

@@ -411,6 +411,109 @@ TEST_F(DirectorTest, DropScenesBelowTopFreesThemAtOnce) {
     }
 }
 
+// A take-over asked for from the top scene's own timer: without a fade (none, or one of no time)
+// the new scene is built in the frame step once every old scene has left, been freed and the drop
+// handler has run, so nothing of theirs is held while it builds; with a fade it is built at the
+// request and the old top stays to be drawn until the fade ends. Either way the code after the
+// request sees the old scene, its other timers stop and the change is traced as a replace.
+TEST_F(DirectorTest, TakeOverBuildsTheNewSceneOnceTheOldOnesAreGone) {
+    struct Case {
+        const char* what;
+        float fade;
+        bool builtAtRequest;
+        int oldFreedAfter;  // frames after the change frame until the old top is freed
+        const char* traced;
+    } cases[] = {
+        {"no fade", -1.f, false, 0, R"("ev":"scene","op":"replace","name":"New")"},
+        {"a fade of no time", 0.f, false, 0, R"("ev":"scene","op":"replace","name":"New","fade":0)"},
+        {"through a fade", 0.5f, true, 30, R"("ev":"scene","op":"replace","name":"New","fade":0.5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe base, old, next;
+        struct AtBuild {
+            bool built = false;
+            int oldExits = -1, oldDestroyed = -1, baseDestroyed = -1, drops = -1;
+            size_t scenes = 99;
+        } at;
+        int drops = 0, ticksAfterRequest = 0;
+        bool requested = false, builtRightAfter = false;
+        Scene* runningAfter = nullptr;
+        d.runWithScene(probeScene("Base", base));
+        Ref<Scene> cover = probeScene("Old", old);
+        d.pushScene(cover);
+        drv.frames(1);
+        d.setSceneDropHandler([&] { ++drops; });
+        auto make = [&]() -> Ref<Scene> {
+            at = {true, old.exits, old.destroyed, base.destroyed, drops, d.getSceneCount()};
+            Trace::get().emit("built");
+            return probeScene("New", next);
+        };
+        cover->schedule(
+            [&](float) {
+                if (requested) return;
+                requested = true;
+                d.takeOver(make, c.fade);
+                builtRightAfter = at.built;
+                runningAfter = d.getRunningScene();
+            },
+            "ask");
+        cover->schedule([&](float) { ticksAfterRequest += requested ? 1 : 0; }, "tick");
+        Scene* oldTop = cover.get();
+        cover = nullptr;
+        Trace::get().clear();
+        drv.frames(1);
+        EXPECT_EQ(builtRightAfter, c.builtAtRequest);
+        EXPECT_EQ(runningAfter, oldTop);
+        EXPECT_EQ(ticksAfterRequest, 0);
+        ASSERT_TRUE(at.built);
+        if (!c.builtAtRequest) {
+            EXPECT_EQ(at.oldExits, 1);
+            EXPECT_EQ(at.oldDestroyed, 1);
+            EXPECT_EQ(at.baseDestroyed, 1);
+            EXPECT_GE(at.drops, 1);
+            EXPECT_EQ(at.scenes, 0u);
+        } else {
+            EXPECT_EQ(at.oldDestroyed, 0);
+        }
+        EXPECT_EQ(drv.sceneName(), "New");
+        EXPECT_EQ(d.getSceneCount(), 1u);
+        EXPECT_EQ(base.destroyed, 1);
+        EXPECT_EQ(next.enters, 1);
+        if (c.oldFreedAfter > 0) {
+            drv.frames(c.oldFreedAfter - 1);
+            EXPECT_EQ(old.destroyed, 0) << "freed before its fade ended";
+            drv.frames(1);
+        }
+        EXPECT_EQ(old.destroyed, 1);
+        EXPECT_EQ(old.exits, 1);
+        // The build's own events come before the change, as for any screen built at a request.
+        std::vector<std::string> order;
+        for (const auto& l : Trace::get().lines())
+            order.push_back(l.find("\"built\"") != std::string::npos ? "built" : l.substr(l.find("\"ev\"")));
+        EXPECT_EQ(order, (std::vector<std::string>{"built", std::string(c.traced) + "}"}));
+        d.setSceneDropHandler(nullptr);
+        d.reset();
+    }
+}
+
+// A take-over whose scene cannot be made leaves an empty scene rather than no scene at all.
+TEST_F(DirectorTest, TakeOverWithNoSceneMadeShowsAnEmptyOne) {
+    LogCapture log;
+    Probe a;
+    d.runWithScene(probeScene("A", a));
+    drv.frames(1);
+    d.takeOver([] { return Ref<Scene>(); });
+    drv.frames(1);
+    EXPECT_EQ(a.destroyed, 1);
+    ASSERT_NE(d.getRunningScene(), nullptr);
+    EXPECT_EQ(d.getSceneCount(), 1u);
+    EXPECT_EQ(d.getRunningScene()->getChildrenCount(), 0u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("takeOver"), std::string::npos);
+    drv.frames(1);  // and the game goes on
+}
+
 TEST_F(DirectorTest, ResetDestroysEveryScene) {
     Probe a, b;
     d.runWithScene(probeScene("A", a));
