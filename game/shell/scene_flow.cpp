@@ -5,6 +5,7 @@
 #include "eng/director.h"
 #include "eng/input.h"
 #include "eng/log.h"
+#include "eng/texture.h"
 #include "shell/levels.h"
 #include "shell/screen_registry.h"
 
@@ -31,6 +32,12 @@ bool changeScene(SceneOp op, std::string_view className, float fade) {
             director.takeOver([name = std::string(className)] { return makeScreen(name); }, fade);
             return true;
         }
+        // Through a fade it only draws, frozen, until it goes: what only it holds lets its pixels
+        // go first (the vine game's backdrops are not held while the loading screen builds). A
+        // replay builds the same screen, which takes its images over as they are.
+        const eng::Scene* leaving = director.getRunningScene();
+        if (leaving != nullptr && leaving->sceneName() != className)
+            eng::TextureCache::get().dropImagesOnlyHeldBy(*leaving);
     }
     eng::Ref<eng::Scene> scene = makeScreen(className);  // logs a missing screen
     if (!scene) return false;

@@ -22,6 +22,7 @@
 #include "menus/main_screen.h"
 #include "menus/popup_level_screen.h"
 #include "shell/globals.h"
+#include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
@@ -307,6 +308,57 @@ TEST_F(SceneStackTest, AScreenThatTakesOverWithoutAFadeBuildsAfterTheOneThatAske
         EXPECT_FALSE(gTakeOver.oldImageCached) << c.oldImage << " was still held";
         // Old + new would be held at once otherwise.
         EXPECT_LT(gTakeOver.heldBytes, oldHeld / 10) << "held " << gTakeOver.heldBytes << " of " << oldHeld;
+    }
+    eng::Director::get().setSceneDropHandler(nullptr);
+}
+
+// Through a fade the old screen stays to draw, but what only it shows lets its pixels go before
+// the next screen builds: the vine game's Next does not hold its backdrops while the loading
+// screen decodes its previews, and the vine game still draws its own picture while it fades out.
+// A replay builds the same screen, which takes the images over without decoding them again.
+TEST_F(SceneStackTest, AScreenFadingOutForGoodHoldsNoPixelsOfItsOwnWhileTheNextBuilds) {
+    eng::Director::get().setSceneDropHandler([] { eng::TextureCache::get().releaseUnused(); });
+    struct Case {
+        const char* what;
+        const char* target;
+        std::function<void()> leave;
+        bool backdropKept;
+    } cases[] = {
+        {"Next to the loading screen", "LoadingScreen", [] { navigate(Route::LoadingFromActivityNext); },
+         false},
+        {"Replay", "View8", [] { replayActivity("View8"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetPlays();
+        LEVEL_NO = 8;
+        ASSERT_NE(startScreen("View8"), nullptr);
+        run(1.0);
+        // Not held here: a holder outside the scene would keep its pixels. It lives until the fade ends.
+        const eng::Texture* backdrop = eng::TextureCache::get().find("V8BG1.png");
+        ASSERT_NE(backdrop, nullptr);
+        const std::vector<uint8_t> backdropPixels = backdrop->pixels();
+        const size_t oldHeld = held().imageBytes;
+        const size_t readBefore = eng::TextureCache::get().imagesRead();
+        gTakeOver = {};
+        gOldImage = "V8BG1.png";
+        gRealTarget = swapScreenFactory(c.target, &targetNotingWhatIsHeld);
+        c.leave();
+        swapScreenFactory(c.target, gRealTarget);
+        ASSERT_TRUE(gTakeOver.built);
+        EXPECT_EQ(gTakeOver.oldImageCached, c.backdropKept);
+        EXPECT_EQ(backdrop->pixelsDropped(), !c.backdropKept);
+        if (c.backdropKept) {
+            EXPECT_EQ(eng::TextureCache::get().imagesRead(), readBefore) << "the replay decoded again";
+        } else {
+            EXPECT_LT(gTakeOver.heldBytes, oldHeld / 4)
+                << "held " << gTakeOver.heldBytes << " of " << oldHeld;
+        }
+        // The first half of the fade draws the old screen, from the same pixels.
+        run(0.1);
+        EXPECT_EQ(driver->sceneName(), c.target);
+        EXPECT_EQ(backdrop->pixels(), backdropPixels);
+        run(1.0);
     }
     eng::Director::get().setSceneDropHandler(nullptr);
 }
