@@ -26,15 +26,10 @@ bool changeScene(SceneOp op, std::string_view className, float fade) {
     const bool takesOver = op == SceneOp::Replace && !isPopupScreen(className);
     if (takesOver && hasScreen(className)) {
         director.dropScenesBelowTop();
-        // Without a fade to draw it in, the screen that asks goes too before the new one builds
-        // (the loading screen's previews are not held while the vine game decodes).
-        if (!(fade > 0.f)) {
-            director.takeOver([name = std::string(className)] { return makeScreen(name); }, fade);
-            return true;
-        }
-        // Through a fade it only draws, frozen, until it goes: what only it holds lets its pixels
-        // go first (the vine game's backdrops are not held while the loading screen builds). A
-        // replay builds the same screen, which takes its images over as they are.
+        // The screen that asks never shows again either, or only frozen through its fade: what
+        // only it holds lets its pixels go before the new screen decodes its own (the loading
+        // screen's previews while the vine game builds, the vine game's backdrops while the
+        // loading screen does). A replay builds the same screen, which takes its images over.
         const eng::Scene* leaving = director.getRunningScene();
         if (leaving != nullptr && leaving->sceneName() != className)
             eng::TextureCache::get().dropImagesOnlyHeldBy(*leaving);
@@ -43,7 +38,7 @@ bool changeScene(SceneOp op, std::string_view className, float fade) {
     if (!scene) return false;
     if (op == SceneOp::Push) {
         director.pushScene(std::move(scene), fade);
-    } else if (!takesOver) {
+    } else if (isPopupScreen(className)) {
         director.replaceScene(std::move(scene), fade);
     } else {
         // And whatever came under the top one since.

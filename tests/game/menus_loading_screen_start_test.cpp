@@ -133,8 +133,8 @@ struct AtHandOver {
     }
 };
 
-// Timers stopped, label hidden, the app-open ad, the launch marker, and only then the title
-// screen, replaced in without a fade in the frame of the hundredth tick.
+// Timers stopped, label shrinking and hidden, the app-open ad, the launch marker, and only then
+// the title screen, replaced in without a fade in the frame of the hundredth tick.
 TEST_F(LoadingScreenStartTest, HandOverRunsItsStepsInOrder) {
     struct StandIn {
         ScreenFactory saved = swapScreenFactory("MainScreen", &AtHandOver::factory);
@@ -154,9 +154,7 @@ TEST_F(LoadingScreenStartTest, HandOverRunsItsStepsInOrder) {
     EXPECT_EQ(AtHandOver::count, 100);
     EXPECT_FALSE(AtHandOver::timersLeft);
     EXPECT_FALSE(AtHandOver::labelVisible);
-    // The scale to 0 was started, but the title is built once this screen has been let go of
-    // (nothing can show it again), which stops its actions.
-    EXPECT_EQ(AtHandOver::labelActions, 0u);
+    EXPECT_EQ(AtHandOver::labelActions, 1u);  // the scale to 0
     EXPECT_TRUE(AtHandOver::appOpenAsked);
     EXPECT_TRUE(AtHandOver::launchMarked);
     EXPECT_EQ(AtHandOver::scenesBefore, 0u);

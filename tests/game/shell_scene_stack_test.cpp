@@ -208,8 +208,8 @@ TEST_F(SceneStackTest, APausedTuneOfALetGoSceneNeverPlaysAgain) {
     }
 }
 
-// What the level chosen in a popup finds when it is built: the popup, the activity under it and
-// the images only that activity showed already gone, so the two activities are never held at
+// What the level chosen in a popup finds when it is built: the popup alone, the activity under it
+// and the images only that activity showed already gone, so the two activities are never held at
 // once.
 struct AtBuild {
     size_t scenes = 0;
@@ -240,15 +240,15 @@ TEST_F(SceneStackTest, TheActivityUnderAPopupGoesBeforeTheChosenLevelIsBuilt) {
         tapAndRun(b.button(2), 1.0);
         swapScreenFactory("View2", gRealMakeUp);
         EXPECT_EQ(driver->sceneName(), "View2");
-        EXPECT_EQ(gAtBuild.scenes, 0u) << "the popup or the bath under it was still on the stack";
+        EXPECT_EQ(gAtBuild.scenes, 1u) << "the bath was still under the popup";
         EXPECT_FALSE(gAtBuild.bathImageCached) << "the bath's background was still held";
     }
     eng::Director::get().setSceneDropHandler(nullptr);
 }
 
-// What a screen that takes over without a fade finds when it is built: the screen that asked for
-// it already gone, so the two screens' images are never held at once (the loading screen's
-// previews while the vine game decodes its backdrops was the whole road's peak).
+// What a screen that takes over without a fade finds when it is built: the pixels only the screen
+// that asked for it held already gone, so the two screens' images are never held at once (the loading
+// screen's previews while the vine game decodes its backdrops was the whole road's peak).
 struct TakeOverAtBuild {
     bool built = false;
     bool oldImageCached = true;
@@ -264,7 +264,7 @@ eng::Ref<eng::Scene> targetNotingWhatIsHeld() {
     return gRealTarget();
 }
 
-TEST_F(SceneStackTest, AScreenThatTakesOverWithoutAFadeBuildsAfterTheOneThatAskedIsGone) {
+TEST_F(SceneStackTest, AScreenThatTakesOverWithoutAFadeBuildsWithNoneOfTheOldOnesPixelsHeld) {
     eng::Director::get().setSceneDropHandler([] { eng::TextureCache::get().releaseUnused(); });
     struct Case {
         const char* what;

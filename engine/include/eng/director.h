@@ -47,14 +47,6 @@ public:
     // freed at the end of that frame (with what they hold: images, timers, sounds they stop) and
     // the scene-drop handler runs. Traced as a replace: what shows is the same.
     void replaceAllScenes(Ref<Scene> s, float fadeSeconds = -1.f);
-    // Takes over from every scene on the stack, traced and shown as replaceAllScenes. Without a
-    // fade to draw the old scenes in (fadeSeconds < 0, or 0: a fade of no time never shows them),
-    // `make` builds the new scene when the change is applied, after the old ones have left and
-    // been freed and the scene-drop handler has run: a screen that takes over from its own update
-    // does not build while everything of it is still held. Code after the request still runs on
-    // the old scene; a `make` that answers null leaves an empty scene (logged). With a fade the
-    // old top draws while it fades out, so `make` builds at once and replaceAllScenes follows.
-    void takeOver(std::function<Ref<Scene>()> make, float fadeSeconds = -1.f);
     // Lets go of every scene under the top one at once, not in the frame step: they are never
     // drawn (only the top scene is), and a program that knows nothing will show them again calls
     // it before building the screen that takes over, so that screen's images do not come on top
@@ -141,7 +133,6 @@ private:
     void applySceneChanges();
     void startTransition(Scene* from, float fadeSeconds);
     void releaseScenesBelowTop(bool atOnce);
-    void letGoOfEveryScene();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

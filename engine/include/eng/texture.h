@@ -174,8 +174,8 @@ public:
     // Drops textures that nothing but the cache holds.
     void releaseUnused();
     // Lets the pixels go of every image that nothing but the nodes under `root` and the cache
-    // holds, and takes those out of the cache: for a scene that nothing can show again once it
-    // has faded out, before the screen that takes over from it builds. They decode again if
+    // holds, and takes those out of the cache: for a scene that nothing can show again (but for
+    // its fade-out), before the screen that takes over from it builds. They decode again if
     // anything reads them while the scene fades out (a screenshot does; a window draws its own
     // copy), and a screen that loads one of them gets its own. Images that cannot be made again
     // (see Texture::dropPixels) or are still decoding stay as they are. Answers the bytes let go.

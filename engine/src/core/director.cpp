@@ -37,12 +37,11 @@ struct WorkItem {
 };
 
 struct DirectorState {
-    enum class Op { Run, Replace, ReplaceAll, TakeOver, Push, Pop };
+    enum class Op { Run, Replace, ReplaceAll, Push, Pop };
     struct Change {
         Op op;
         Ref<Scene> scene;
         float fade;
-        std::function<Ref<Scene>()> make;  // TakeOver: builds the scene as the change applies
     };
     struct InputEvent {
         bool isKey = false;
@@ -168,9 +167,6 @@ bool runningSceneLeaves(const DirectorState& I) {
             case DirectorState::Op::ReplaceAll:
                 stack.assign(1, c.scene.get());
                 break;
-            case DirectorState::Op::TakeOver:
-                stack.assign(1, nullptr);  // a scene not built yet
-                break;
             case DirectorState::Op::Push:
                 stack.push_back(c.scene.get());
                 break;
@@ -182,9 +178,8 @@ bool runningSceneLeaves(const DirectorState& I) {
     return std::find(stack.begin(), stack.end(), running) == stack.end();
 }
 
-void requestChange(DirectorState& I, DirectorState::Op op, Ref<Scene> s, float fadeSeconds,
-                   std::function<Ref<Scene>()> make = nullptr) {
-    I.pending.push_back({op, std::move(s), fadeSeconds, std::move(make)});
+void requestChange(DirectorState& I, DirectorState::Op op, Ref<Scene> s, float fadeSeconds) {
+    I.pending.push_back({op, std::move(s), fadeSeconds});
     g_runningSceneLeaving = runningSceneLeaves(I);
 }
 
@@ -205,15 +200,6 @@ void Director::replaceScene(Ref<Scene> s, float fadeSeconds) {
 void Director::replaceAllScenes(Ref<Scene> s, float fadeSeconds) {
     if (!s) return;
     requestChange(*impl_, DirectorState::Op::ReplaceAll, std::move(s), fadeSeconds);
-}
-
-void Director::takeOver(std::function<Ref<Scene>()> make, float fadeSeconds) {
-    if (!make) return;
-    if (fadeSeconds > 0.f) {
-        replaceAllScenes(make(), fadeSeconds);
-        return;
-    }
-    requestChange(*impl_, DirectorState::Op::TakeOver, nullptr, fadeSeconds, std::move(make));
 }
 
 void Director::pushScene(Ref<Scene> s, float fadeSeconds) {
@@ -511,25 +497,6 @@ void Director::applySceneChanges() {
                     if (c.op == DirectorState::Op::ReplaceAll) releaseScenesBelowTop(false);
                     break;
                 }
-                case DirectorState::Op::TakeOver: {
-                    cancelTouch(I);
-                    old = nullptr;
-                    letGoOfEveryScene();
-                    Ref<Scene> scene = c.make();
-                    if (!scene) {
-                        log(LogPriority::Warn, kEngineTag, "takeOver: no scene was made; an empty one shows");
-                        scene = Scene::create();
-                    }
-                    I.stack.push_back(scene);
-                    if (!scene->isRunning()) scene->onEnter();
-                    // A fade of no time still holds input back for a frame; it draws only the new scene.
-                    startTransition(nullptr, c.fade);
-                    // What the new scene loaded and does not hold goes at the frame's end, as after a
-                    // replace; with a fade of no time, when it ends.
-                    if (!I.inTransition) I.sceneDropped = true;
-                    emitScene("replace", scene.get(), c.fade);
-                    break;
-                }
                 case DirectorState::Op::Push:
                     cancelTouch(I);
                     I.stack.push_back(c.scene);
@@ -560,22 +527,6 @@ void Director::applySceneChanges() {
 }
 
 void Director::dropScenesBelowTop() { releaseScenesBelowTop(true); }
-
-// The top first, then the others nearest first, and the one still fading out; freed here, so
-// that what only they held can go (the drop handler) before the scene that takes over is built.
-void Director::letGoOfEveryScene() {
-    Impl& I = *impl_;
-    std::vector<Ref<Scene>> leaving;
-    leaving.swap(I.stack);
-    for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
-        leaveStack(it->get());
-        (*it)->cleanup();
-    }
-    leaving.clear();
-    I.inTransition = false;
-    I.from = nullptr;
-    if (auto drop = I.onSceneDrop) drop();
-}
 
 // Nearest first. Inside a change they are freed with the frame's removed nodes, so their
 // destructors run where a removed node's would; at once, they are freed here.
