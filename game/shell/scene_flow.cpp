@@ -5,6 +5,7 @@
 #include "eng/director.h"
 #include "eng/input.h"
 #include "eng/log.h"
+#include "eng/texture.h"
 #include "shell/levels.h"
 #include "shell/screen_registry.h"
 
@@ -23,7 +24,16 @@ bool changeScene(SceneOp op, std::string_view className, float fade) {
     // choice let go of what was under them, before the new screen is built, so that its images
     // do not come on top of an activity nobody sees any more.
     const bool takesOver = op == SceneOp::Replace && !isPopupScreen(className);
-    if (takesOver && hasScreen(className)) director.dropScenesBelowTop();
+    if (takesOver && hasScreen(className)) {
+        director.dropScenesBelowTop();
+        // The screen that asks never shows again either, or only frozen through its fade: what
+        // only it holds lets its pixels go before the new screen decodes its own (the loading
+        // screen's previews while the vine game builds, the vine game's backdrops while the
+        // loading screen does). A replay builds the same screen, which takes its images over.
+        const eng::Scene* leaving = director.getRunningScene();
+        if (leaving != nullptr && leaving->sceneName() != className)
+            eng::TextureCache::get().dropImagesOnlyHeldBy(*leaving);
+    }
     eng::Ref<eng::Scene> scene = makeScreen(className);  // logs a missing screen
     if (!scene) return false;
     if (op == SceneOp::Push) {

@@ -18,9 +18,11 @@
 #include "menus/ad_popup.h"
 #include "menus/character_selection.h"
 #include "menus/level_screen.h"
+#include "menus/loading_screen.h"
 #include "menus/main_screen.h"
 #include "menus/popup_level_screen.h"
 #include "shell/globals.h"
+#include "shell/scene_flow.h"
 #include "shell/screen_registry.h"
 #include "support/game_fixture.h"
 #include "toolkit/generator_class2.h"
@@ -240,6 +242,123 @@ TEST_F(SceneStackTest, TheActivityUnderAPopupGoesBeforeTheChosenLevelIsBuilt) {
         EXPECT_EQ(driver->sceneName(), "View2");
         EXPECT_EQ(gAtBuild.scenes, 1u) << "the bath was still under the popup";
         EXPECT_FALSE(gAtBuild.bathImageCached) << "the bath's background was still held";
+    }
+    eng::Director::get().setSceneDropHandler(nullptr);
+}
+
+// What a screen that takes over without a fade finds when it is built: the pixels only the screen
+// that asked for it held already gone, so the two screens' images are never held at once (the loading
+// screen's previews while the vine game decodes its backdrops was the whole road's peak).
+struct TakeOverAtBuild {
+    bool built = false;
+    bool oldImageCached = true;
+    size_t heldBytes = 0;
+};
+TakeOverAtBuild gTakeOver;
+const char* gOldImage = nullptr;
+ScreenFactory gRealTarget = nullptr;
+eng::Ref<eng::Scene> targetNotingWhatIsHeld() {
+    gTakeOver.built = true;
+    gTakeOver.oldImageCached = eng::TextureCache::get().find(gOldImage) != nullptr;
+    gTakeOver.heldBytes = eng::TextureCache::get().heldBytes();
+    return gRealTarget();
+}
+
+TEST_F(SceneStackTest, AScreenThatTakesOverWithoutAFadeBuildsWithNoneOfTheOldOnesPixelsHeld) {
+    eng::Director::get().setSceneDropHandler([] { eng::TextureCache::get().releaseUnused(); });
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* oldImage;
+        const char* target;
+        int levelNo;
+        std::function<void()> leave;  // on the started screen, until it has asked
+    } cases[] = {
+        {"loading screen, bar full", "LoadingScreen", "LoadingBG.png", "View8", 8, [this] { run(10.4); }},
+        {"loading screen, a thumbnail", "LoadingScreen", "LoadingBG.png", "View7", 4,
+         [this] {
+             run(3.0);
+             auto* s = top<LoadingScreen>();
+             ASSERT_NE(s, nullptr);
+             s->OnButtonClick(s->levelButtons().button(7), eng::WidgetTouch::Ended);
+         }},
+        {"level list, a thumbnail", "LevelScreen", "LSBG1.png", "View1", 1,
+         [this] {
+             run(3.0);
+             auto* s = top<LevelScreen>();
+             ASSERT_NE(s, nullptr);
+             s->OnButtonClick(s->thumbnails().button(1), eng::WidgetTouch::Ended);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetPlays();
+        LEVEL_NO = c.levelNo;
+        ASSERT_NE(startScreen(c.from), nullptr);
+        c.leave();
+        const size_t oldHeld = held().imageBytes;
+        ASSERT_NE(eng::TextureCache::get().find(c.oldImage), nullptr);
+        gTakeOver = {};
+        gOldImage = c.oldImage;
+        gRealTarget = swapScreenFactory(c.target, &targetNotingWhatIsHeld);
+        run(1.0);
+        swapScreenFactory(c.target, gRealTarget);
+        EXPECT_EQ(driver->sceneName(), c.target);
+        ASSERT_TRUE(gTakeOver.built);
+        EXPECT_FALSE(gTakeOver.oldImageCached) << c.oldImage << " was still held";
+        // Old + new would be held at once otherwise.
+        EXPECT_LT(gTakeOver.heldBytes, oldHeld / 10) << "held " << gTakeOver.heldBytes << " of " << oldHeld;
+    }
+    eng::Director::get().setSceneDropHandler(nullptr);
+}
+
+// Through a fade the old screen stays to draw, but what only it shows lets its pixels go before
+// the next screen builds: the vine game's Next does not hold its backdrops while the loading
+// screen decodes its previews, and the vine game still draws its own picture while it fades out.
+// A replay builds the same screen, which takes the images over without decoding them again.
+TEST_F(SceneStackTest, AScreenFadingOutForGoodHoldsNoPixelsOfItsOwnWhileTheNextBuilds) {
+    eng::Director::get().setSceneDropHandler([] { eng::TextureCache::get().releaseUnused(); });
+    struct Case {
+        const char* what;
+        const char* target;
+        std::function<void()> leave;
+        bool backdropKept;
+    } cases[] = {
+        {"Next to the loading screen", "LoadingScreen", [] { navigate(Route::LoadingFromActivityNext); },
+         false},
+        {"Replay", "View8", [] { replayActivity("View8"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetPlays();
+        LEVEL_NO = 8;
+        ASSERT_NE(startScreen("View8"), nullptr);
+        run(1.0);
+        // Not held here: a holder outside the scene would keep its pixels. It lives until the fade ends.
+        const eng::Texture* backdrop = eng::TextureCache::get().find("V8BG1.png");
+        ASSERT_NE(backdrop, nullptr);
+        const std::vector<uint8_t> backdropPixels = backdrop->pixels();
+        const size_t oldHeld = held().imageBytes;
+        const size_t readBefore = eng::TextureCache::get().imagesRead();
+        gTakeOver = {};
+        gOldImage = "V8BG1.png";
+        gRealTarget = swapScreenFactory(c.target, &targetNotingWhatIsHeld);
+        c.leave();
+        swapScreenFactory(c.target, gRealTarget);
+        ASSERT_TRUE(gTakeOver.built);
+        EXPECT_EQ(gTakeOver.oldImageCached, c.backdropKept);
+        EXPECT_EQ(backdrop->pixelsDropped(), !c.backdropKept);
+        if (c.backdropKept) {
+            EXPECT_EQ(eng::TextureCache::get().imagesRead(), readBefore) << "the replay decoded again";
+        } else {
+            EXPECT_LT(gTakeOver.heldBytes, oldHeld / 4)
+                << "held " << gTakeOver.heldBytes << " of " << oldHeld;
+        }
+        // The first half of the fade draws the old screen, from the same pixels.
+        run(0.1);
+        EXPECT_EQ(driver->sceneName(), c.target);
+        EXPECT_EQ(backdrop->pixels(), backdropPixels);
+        run(1.0);
     }
     eng::Director::get().setSceneDropHandler(nullptr);
 }

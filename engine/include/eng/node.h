@@ -17,6 +17,7 @@ namespace eng {
 class Action;
 class Renderer;
 class Scene;
+class Texture;
 struct NodeInternals;
 struct TouchListener;
 struct KeyListener;
@@ -171,6 +172,8 @@ public:
     virtual const char* className() const { return "Node"; }
     // The image file a node shows (sprites override it); empty for nodes without an image.
     virtual std::string_view imageFileName() const { return {}; }
+    // The images this node itself holds a reference to (not its children's). Default: none.
+    virtual void forEachHeldImage(const std::function<void(Texture*)>& fn) const { (void)fn; }
 
     // Called when the node joins or leaves a scene on the stack (recursively).
     virtual void onEnter();

@@ -53,6 +53,7 @@ public:
 
     void update(float dt) override;
     void draw(Renderer& r, const Affine& world) override;
+    void forEachHeldImage(const std::function<void(Texture*)>& fn) const override;
     void onEnter() override;
     const char* className() const override { return "ParticleSystem"; }
 

@@ -33,6 +33,9 @@ public:
     // whose file is missing keeps the name it was asked to show, so it can still be found by it.
     const std::string& getImageFile() const { return file_; }
     std::string_view imageFileName() const override { return file_; }
+    void forEachHeldImage(const std::function<void(Texture*)>& fn) const override {
+        if (texture_) fn(texture_.get());
+    }
     void setFlippedX(bool f) { flippedX_ = f; }
     bool isFlippedX() const { return flippedX_; }
 

@@ -13,6 +13,7 @@
 
 namespace eng {
 
+class Node;
 struct PendingDecode;
 
 class Texture : public RefCounted {
@@ -172,6 +173,13 @@ public:
     Texture* find(std::string_view file) const;
     // Drops textures that nothing but the cache holds.
     void releaseUnused();
+    // Lets the pixels go of every image that nothing but the nodes under `root` and the cache
+    // holds, and takes those out of the cache: for a scene that nothing can show again (but for
+    // its fade-out), before the screen that takes over from it builds. They decode again if
+    // anything reads them while the scene fades out (a screenshot does; a window draws its own
+    // copy), and a screen that loads one of them gets its own. Images that cannot be made again
+    // (see Texture::dropPixels) or are still decoding stay as they are. Answers the bytes let go.
+    size_t dropImagesOnlyHeldBy(const Node& root);
     // Bytes of decoded pixels the cached images hold (an image still decoding counts whole).
     size_t heldBytes() const;
     // A load() that would take heldBytes() past the budget first drops the unused images, then

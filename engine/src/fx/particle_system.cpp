@@ -297,6 +297,10 @@ BlendMode ParticleSystem::getBlendMode() const {
                                                                                        : BlendMode::Alpha;
 }
 
+void ParticleSystem::forEachHeldImage(const std::function<void(Texture*)>& fn) const {
+    if (impl_->texture) fn(impl_->texture.get());
+}
+
 void ParticleSystem::draw(Renderer& r, const Affine& world) {
     Impl& im = *impl_;
     if (im.particles.empty() || getOpacity() == 0) return;

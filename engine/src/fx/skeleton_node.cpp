@@ -440,6 +440,11 @@ void SkeletonNode::update(float dt) {
     im.pose();
 }
 
+void SkeletonNode::forEachHeldImage(const std::function<void(Texture*)>& fn) const {
+    for (const Ref<Texture>& page : impl_->pages)
+        if (page) fn(page.get());
+}
+
 void SkeletonNode::draw(Renderer& r, const Affine& world) {
     Impl& im = *impl_;
     if (!im.loaded || getOpacity() == 0) return;

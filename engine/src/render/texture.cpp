@@ -12,9 +12,11 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "eng/assets.h"
 #include "eng/log.h"
+#include "eng/node.h"
 #include "render/area_filter.h"
 #include "render/image_header.h"
 
@@ -759,6 +761,34 @@ void TextureCache::releaseUnused() {
         else
             ++it;
     }
+}
+
+namespace {
+void countHeldImages(const Node& n, std::unordered_map<Texture*, uint32_t>& holders) {
+    n.forEachHeldImage([&](Texture* t) { ++holders[t]; });
+    for (const auto& c : n.getChildren()) countHeldImages(*c, holders);
+}
+}  // namespace
+
+size_t TextureCache::dropImagesOnlyHeldBy(const Node& root) {
+    std::unordered_map<Texture*, uint32_t> holders;
+    countHeldImages(root, holders);
+    auto& m = state().byName;
+    size_t freed = 0;
+    for (const auto& [t, count] : holders) {
+        const auto it = m.find(t->name());
+        const bool cached = it != m.end() && it->second.get() == t;
+        if (t->refCount() != count + (cached ? 1u : 0u)) continue;  // held elsewhere too
+        // A window's images gave their pixels up once on the screen: those stay cached for the
+        // next screen, which may show them again from the copy the window has.
+        if (t->pixelsDropped()) continue;
+        const size_t bytes = t->heldBytes();
+        t->dropPixels();
+        if (!t->pixelsDropped()) continue;
+        freed += bytes;
+        if (cached) m.erase(it);
+    }
+    return freed;
 }
 
 size_t TextureCache::heldBytes() const {

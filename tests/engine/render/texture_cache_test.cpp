@@ -227,6 +227,49 @@ TEST_F(TextureCacheTest, InMemoryImagesThatCanBeMadeAgainLetTheirPixelsGoOnceUpl
     EXPECT_EQ(logs_.size(), 1u);
 }
 
+// A scene that fades out for good lets go of the pixels of what only it holds, before the screen
+// after it builds: those images leave the cache (a later load decodes its own) and come back
+// unchanged if the fading scene is drawn; an image shared with another scene or held by anything
+// else, a reduced copy (which cannot be decoded again) and one a window holds stay as they are.
+TEST_F(TextureCacheTest, ALeavingSceneLetsGoOfThePixelsOfWhatOnlyItHolds) {
+    auto leaving = eng::Scene::create("Leaving");
+    auto other = eng::Scene::create("Other");
+    auto own = Sprite::create("red16.png");
+    auto ownTwice = Sprite::create("red16.png");  // two holders in the scene are still only it
+    auto shared = Sprite::create("green16.png");
+    auto sharedElsewhere = Sprite::create("green16.png");
+    auto heldOutside = Sprite::create("white16.png");
+    eng::Ref<eng::Texture> outsideRef(heldOutside->getTexture());
+    auto reduced = Sprite::createWithTexture(TextureCache::get().loadReduced("red32.png", 2));
+    // A window's image whose pixels went once it was uploaded: the window still has it to show.
+    auto uploaded = Sprite::create("halves.png");
+    uploaded->getTexture()->dropPixels();
+    for (auto* n :
+         {own.get(), ownTwice.get(), shared.get(), heldOutside.get(), reduced.get(), uploaded.get()})
+        leaving->addChild(n);
+    other->addChild(sharedElsewhere);
+    ASSERT_NE(reduced->getTexture(), nullptr);
+    const std::vector<uint8_t> ownPixels = own->getTexture()->pixels();
+    const size_t before = TextureCache::get().heldBytes();
+
+    const size_t freed = TextureCache::get().dropImagesOnlyHeldBy(*leaving);
+    EXPECT_EQ(freed, 16u * 16u * 4u);
+    EXPECT_EQ(TextureCache::get().heldBytes(), before - freed);
+    EXPECT_TRUE(own->getTexture()->pixelsDropped());
+    EXPECT_EQ(TextureCache::get().find("red16.png"), nullptr);
+    for (const Sprite* kept : {shared.get(), heldOutside.get(), reduced.get(), uploaded.get()}) {
+        EXPECT_EQ(kept->getTexture()->pixelsDropped(), kept == uploaded.get()) << kept->getImageFile();
+        EXPECT_EQ(TextureCache::get().find(kept->getTexture()->name()), kept->getTexture());
+    }
+    // A later screen gets an image of its own; the leaving one reads the same pixels again.
+    auto later = Sprite::create("red16.png");
+    EXPECT_NE(later->getTexture(), own->getTexture());
+    EXPECT_EQ(later->getTexture()->pixels(), ownPixels);
+    EXPECT_EQ(own->getTexture()->pixels(), ownPixels);
+    EXPECT_EQ(ownTwice->getTexture(), own->getTexture());
+    EXPECT_TRUE(logs_.empty());
+}
+
 // Frame animation and flip x run on sprites in a running scene.
 TEST_F(TextureCacheTest, FrameAnimationShowsEachFileForItsDelay) {
     auto scene = eng::Scene::create("T");
