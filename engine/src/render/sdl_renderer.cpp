@@ -296,8 +296,20 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
     // break a batch: a scrolling list's hidden items then cost no draw call.
     if (leavesNoMark(v, count)) return;
     // A trimmed texture is drawn from the pixels it kept when every coordinate falls on them (an
-    // image's quad cut to what shows always does); SDL refuses coordinates outside 0..1, so
-    // anything else is drawn from the whole image. SDL's software path always takes the whole.
+    // image's quad cut to what shows always does); SDL refuses coordinates outside 0..1. On the
+    // GPU anything else (a skeleton's region reaching into its atlas's empty border) is cut down
+    // to those pixels first: drawing it from the whole image would mean decoding the image again
+    // in the frame and holding a second, larger copy of it. SDL's software path always takes the
+    // whole.
+    if (tex && !software_ && tex->trimmed() && !onStoredPixels(*tex, v, count)) {
+        std::vector<Vertex> cut;
+        if (!cutToStored(*tex, v, count, indices, indexCount, cut)) {
+            log(LogPriority::Warn, kEngineTag, "drawTriangles: index out of range, call dropped");
+            return;
+        }
+        if (!cut.empty()) drawTriangles(tex, cut.data(), int(cut.size()), nullptr, 0);
+        return;
+    }
     const bool stored = tex && !software_ && tex->trimmed() && onStoredPixels(*tex, v, count);
     const bool whole = tex && !stored;
     if (batchOpen_ && (tex != batchTex_ || whole != batchWhole_)) flush();
