@@ -81,8 +81,12 @@ TEST(ProgramLists, TheMemoryBaselineDrawsOnePictureAndImageBytesArePrintedAtTheE
         EXPECT_EQ(out.size(), 1u);
         if (out.size() != 1u || !out[0].starts_with("image_bytes=")) return -1;
         if (start == "one-picture") {
-            EXPECT_NE(apptest::readText(run.file("t.jsonl")).find("\"name\":\"OnePictureScene\""),
-                      std::string::npos);
+            const std::string trace = apptest::readText(run.file("t.jsonl"));
+            EXPECT_NE(trace.find("\"name\":\"OnePictureScene\""), std::string::npos);
+            // It is the game's own program started as for any screen (its music is part of the
+            // start), so what every screen holds besides its images is in the baseline.
+            EXPECT_NE(trace.find("\"file\":\"BGMusic.mp3\""), std::string::npos);
+            EXPECT_EQ(trace.find("\"name\":\"LoadingScreenStart\""), std::string::npos);
         }
         return std::stoll(out[0].substr(12));
     };
