@@ -477,6 +477,9 @@ eng::Ref<eng::Scene> createOnePictureScene() {
     bg->setScale(vs.width / 8.f, vs.height / 8.f);
     bg->setPosition(vs.width / 2, vs.height / 2);
     scene->addChild(bg);
+    Ref<Label> text = Label::createWithSystemFont(kOnePictureText, kOnePictureFont, kOnePictureTextSize);
+    text->setPosition(vs.width / 2, vs.height / 2);
+    scene->addChild(text);
     return scene;
 }
 

@@ -10,6 +10,7 @@
 #include "device_state.h"
 #include "eng/director.h"
 #include "eng/headless.h"
+#include "eng/label.h"
 #include "eng/log.h"
 #include "eng/scene_dump.h"
 #include "eng/sdl_renderer.h"
@@ -193,7 +194,10 @@ int runHeadless(const Options& o, const HeadlessHooks& hooks) {
                 std::this_thread::sleep_until(next);
             }
         }
-        if (o.printImageBytes && ran) std::printf("image_bytes=%zu\n", eng::TextureCache::get().heldBytes());
+        // The labels' pictures are images the screen holds too (in a window, on the GPU).
+        if (o.printImageBytes && ran)
+            std::printf("image_bytes=%zu\n",
+                        eng::TextureCache::get().heldBytes() + eng::Label::heldImageBytes());
         if (o.dump && ran && !eng::writeSceneDump(*o.dump)) {
             std::fprintf(stderr, "florimbo: cannot write the dump %s\n", o.dump->c_str());
             notWritten = true;

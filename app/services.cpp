@@ -112,11 +112,14 @@ eng::Program* launch(const Options& o, bool& launched) {
     eng::Program* program = nullptr;
     launched = true;
     const bool onePicture = o.start == kOnePictureStart;
-    if (o.start != "demo" && !onePicture) {
+    if (o.start != "demo") {
         florimbo::StartOptions so;
-        so.startScreen = o.start;
+        so.startScreen = onePicture ? std::string() : o.start;
         so.character = o.character;
         so.level = o.level;
+        // The memory baseline is the game's own program, started as for any screen, showing one
+        // picture: what it holds whatever a screen shows (its start, the driver) is then in it.
+        if (onePicture) so.firstScene = createOnePictureScene;
         program = florimbo::nativeMain(so);
     }
     if (program) {
@@ -128,13 +131,6 @@ eng::Program* launch(const Options& o, bool& launched) {
                       "the game did not launch: no first screen \"%s\" (see --list-screens)",
                       messageText(o.start).c_str());
         return program;
-    }
-    if (onePicture) {
-        d.setWindowTitle("Florimbo: one picture");
-        const eng::Size s = d.getSurfaceSize();
-        d.setDesignSize(s.width > s.height ? eng::Size(1024, 768) : eng::Size(768, 1024));
-        d.runWithScene(createOnePictureScene());
-        return nullptr;
     }
     if (o.start != "demo")
         eng::log(eng::LogPriority::Info, "florimbo", "no game program; running the engine demo");

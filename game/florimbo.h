@@ -13,6 +13,9 @@ struct StartOptions {
     std::string startScreen;  // empty: the start loading screen
     int character = 0;        // 1..3 sets the chosen character before the first scene; 0 keeps it
     int level = 0;            // a level, or the value after the last, before the first scene; 0 keeps it
+    // Set: the launch runs this scene of the caller's in place of a screen, with everything else
+    // of the start as it is (the window's memory baseline: the game on a scene showing nothing).
+    eng::Ref<eng::Scene> (*firstScene)() = nullptr;
 };
 
 // The native entry point as the desktop reaches it: writes the "_main" log line and creates the

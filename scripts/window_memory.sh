@@ -2,8 +2,11 @@
 # The window's resident memory on every screen against its budget:
 #   peak resident of the screen in the window <= the window's baseline + 1.2 x the bytes of decoded
 #   images the same screen holds headless.
-# The baseline is the window on `--start one-picture`, one small picture stretched over the screen:
-# the GL driver's fixed share (llvmpipe pages its JIT in at the first textured draw) is in it.
+# The baseline is the window on `--start one-picture`: the game's own program, started as for any
+# screen, on a scene of one small picture stretched over the screen and one line of text, so what
+# it holds whatever a screen shows is in it: the game's start, the GL driver's fixed share (llvmpipe
+# pages its JIT in at the first textured draw) and the font engine's (at the first label).
+# The image bytes are the texture cache's and the labels' pictures.
 # Each screen runs on its own (`--start S`, --seconds 6) in a fresh Xvfb screen under
 # /usr/bin/time -v; its headless run prints the image bytes (--print-image-bytes).
 #   scripts/window_memory.sh [SCREEN...]      (default: every screen of --list-screens)

@@ -29,11 +29,11 @@ std::unique_ptr<GameApplication>& owner() {
 
 }  // namespace
 
-GameApplication* GameApplication::create(std::string firstScreen) {
+GameApplication* GameApplication::create(std::string firstScreen, SceneFactory firstScene) {
     auto& app = owner();
     // Destroy the old one first: its destructor stops all audio, which must not hit the new one.
     app.reset();
-    app.reset(new GameApplication(std::move(firstScreen)));
+    app.reset(new GameApplication(std::move(firstScreen), firstScene));
     return app.get();
 }
 
@@ -41,8 +41,9 @@ GameApplication* GameApplication::instance() { return owner().get(); }
 
 void GameApplication::destroy() { owner().reset(); }
 
-GameApplication::GameApplication(std::string firstScreen)
-    : firstScreen_(firstScreen.empty() ? std::string(kFirstScreen) : std::move(firstScreen)) {}
+GameApplication::GameApplication(std::string firstScreen, SceneFactory firstScene)
+    : firstScreen_(firstScreen.empty() ? std::string(kFirstScreen) : std::move(firstScreen)),
+      firstScene_(firstScene) {}
 
 GameApplication::~GameApplication() {
     eng::Director::get().setSceneDropHandler(nullptr);
@@ -102,6 +103,12 @@ void GameApplication::setUpDisplay() {
 void GameApplication::startBackgroundMusic() { eng::Audio::get().playMusic(kBackgroundMusic, true, MUSIC); }
 
 bool GameApplication::runFirstScreen() {
+    if (firstScene_) {
+        eng::Ref<eng::Scene> scene = firstScene_();
+        if (!scene) return false;
+        eng::Director::get().runWithScene(std::move(scene));
+        return true;
+    }
     if (!hasScreen(firstScreen_)) {
         eng::logf(eng::LogPriority::Warn, kTag, "first screen \"%s\" does not exist; nothing to run",
                   firstScreen_.c_str());

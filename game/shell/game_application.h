@@ -6,6 +6,7 @@
 
 #include "eng/director.h"
 #include "eng/node.h"
+#include "eng/scene.h"
 
 // What the rendering surface is asked for before it is created.
 struct ContextAttributes {
@@ -18,7 +19,9 @@ class GameApplication : public eng::Program {
 public:
     // The one application object lives in a static owner; creating a new one destroys the one
     // before. `firstScreen` names the screen class run at launch ("" = the start loading screen).
-    static GameApplication* create(std::string firstScreen = {});
+    // `firstScene`, when set, is run at launch instead of any screen.
+    using SceneFactory = eng::Ref<eng::Scene> (*)();
+    static GameApplication* create(std::string firstScreen = {}, SceneFactory firstScene = nullptr);
     static GameApplication* instance();
     // Destroys the current object, if any (stops and releases all audio).
     static void destroy();
@@ -52,8 +55,9 @@ public:
     static void GetBannerHeight(eng::Node* layer);
 
 private:
-    explicit GameApplication(std::string firstScreen);
+    GameApplication(std::string firstScreen, SceneFactory firstScene);
     std::string firstScreen_;
+    SceneFactory firstScene_ = nullptr;
 };
 
 inline constexpr const char* kFirstScreen = "LoadingScreenStart";

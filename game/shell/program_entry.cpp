@@ -28,7 +28,7 @@ eng::Program* nativeMain(const StartOptions& opts) {
                       kFirstLevel, kAfterLastLevel);
         }
     }
-    return GameApplication::create(opts.startScreen);
+    return GameApplication::create(opts.startScreen, opts.firstScene);
 }
 
 void destroyApplication() { GameApplication::destroy(); }

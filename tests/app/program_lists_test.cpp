@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "demo_scene.h"
+#include "eng/label.h"
 #include "program_run.h"
 
 namespace {
@@ -66,7 +68,7 @@ TEST(ProgramLists, EveryListedLevelIsAScreenThatStartsAndTheyCountUpFromOne) {
 }  // namespace
 
 TEST(ProgramLists, TheMemoryBaselineDrawsOnePictureAndImageBytesArePrintedAtTheEnd) {
-    // scripts/window_memory.sh reads these: the baseline holds one 8x8 picture, a screen what it
+    // scripts/window_memory.sh reads these: the baseline holds one 8x8 picture and a label, a screen what it
     // holds at the end of its run (more than the baseline, less than the cache's budget).
     if (apptest::programPath().empty()) GTEST_SKIP() << "the florimbo program is not built";
     const auto bytesOf = [](const std::string& start) -> long long {
@@ -81,12 +83,21 @@ TEST(ProgramLists, TheMemoryBaselineDrawsOnePictureAndImageBytesArePrintedAtTheE
         EXPECT_EQ(out.size(), 1u);
         if (out.size() != 1u || !out[0].starts_with("image_bytes=")) return -1;
         if (start == "one-picture") {
-            EXPECT_NE(apptest::readText(run.file("t.jsonl")).find("\"name\":\"OnePictureScene\""),
-                      std::string::npos);
+            const std::string trace = apptest::readText(run.file("t.jsonl"));
+            EXPECT_NE(trace.find("\"name\":\"OnePictureScene\""), std::string::npos);
+            // It is the game's own program started as for any screen (its music is part of the
+            // start), so what every screen holds besides its images is in the baseline.
+            EXPECT_NE(trace.find("\"file\":\"BGMusic.mp3\""), std::string::npos);
+            EXPECT_EQ(trace.find("\"name\":\"LoadingScreenStart\""), std::string::npos);
         }
         return std::stoll(out[0].substr(12));
     };
-    EXPECT_EQ(bytesOf("one-picture"), 8 * 8 * 4);
+    // The picture and its line of text, at the size the label paints it.
+    const eng::Size text =
+        eng::Label::createWithSystemFont(app::kOnePictureText, app::kOnePictureFont, app::kOnePictureTextSize)
+            ->getContentSize();
+    ASSERT_GT(text.width * text.height, 0.f);
+    EXPECT_EQ(bytesOf("one-picture"), 8 * 8 * 4 + (long long)(text.width) * (long long)(text.height) * 4);
     const long long main = bytesOf("MainScreen");
     EXPECT_GT(main, 1 << 20);
     EXPECT_LT(main, 256 << 20);

@@ -41,6 +41,9 @@ public:
     // Closes the fonts kept open for labels; the next label opens its font file again (for a pack
     // whose files have changed, as in tests of damaged packs). Labels already made keep their text.
     static void releaseFonts();
+    // Bytes of the pictures that live labels have painted (RGBA, each the size it is drawn): images
+    // a screen holds beside the texture cache's, on the GPU in a window.
+    static size_t heldImageBytes();
 
 private:
     static Ref<Label> build(std::string_view text, std::string_view font, bool systemFont, float size,
@@ -56,6 +59,7 @@ private:
     std::string text_, font_;
     std::string fontPath_;  // the font file rebuild() settled on
     bool pixelsPending_ = false;
+    size_t countedBytes_ = 0;  // this label's share of heldImageBytes()
     float size_ = 12.f;
     bool systemFont_ = false;
     Size dims_;

@@ -31,6 +31,11 @@ public:
     // its own copy go (Texture::dropPixels), so the window does not hold every image twice. The
     // software renderer keeps them: it uploads again for every screenshot.
     void setDropsPixelsAfterUpload(bool drop) { dropsPixels_ = drop; }
+    // True (the default on the GPU): an image of one colour throughout is uploaded as a single
+    // texel, which draws the same. The software renderer uploads every image as it is.
+    void setShrinksOneColourImages(bool shrink) { shrinksOneColour_ = shrink; }
+    // Bytes of the copies of images this renderer holds (RGBA, as uploaded).
+    size_t uploadedBytes() const { return uploadedBytes_; }
 
     // Clears to the colour and resets the clip stack; call before drawing a frame.
     void beginFrame(Color4B clear = {0, 0, 0, 255});
@@ -65,6 +70,7 @@ public:
     SDL_Renderer* sdl() const { return renderer_; }
     // Engine internal: a texture with a copy on this renderer is going away.
     void forgetUpload(const Texture* tex);
+    void forgetUploadBytes(size_t bytes) { uploadedBytes_ -= bytes; }
 
 private:
     struct ClipPx {
@@ -90,6 +96,8 @@ private:
     void dropUploads(const Texture* tex);
     bool keepUploads_ = true;
     bool dropsPixels_ = false;
+    bool shrinksOneColour_ = false;
+    size_t uploadedBytes_ = 0;
     const Texture* batchTex_ = nullptr;
     bool batchWhole_ = false;
     bool batchOpen_ = false;

@@ -19,6 +19,12 @@ namespace eng {
 
 namespace {
 
+// Labels live on the game thread; Label::heldImageBytes() reads this.
+size_t& paintedBytes() {
+    static size_t bytes = 0;
+    return bytes;
+}
+
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/";
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -381,6 +387,8 @@ void Label::renderPixels() {
     std::vector<uint8_t> px = paint(W, H);
     if (px.empty()) return;
     // The size was set by rebuild(), and may have been changed since; only the image is new.
+    countedBytes_ = px.size();
+    paintedBytes() += countedBytes_;
     texture_ = make<Texture>("label", W, H, std::move(px));
     // Nothing reads a label's pixels but a renderer, so the window lets them go once they are on
     // the GPU; another renderer gets them painted again.
@@ -397,7 +405,11 @@ void Label::detachTexture() {
     // The remake paints this label as it is now: of no use to a texture it no longer shows, and
     // unsafe once the label is gone.
     if (texture_) texture_->setRemake(nullptr);
+    paintedBytes() -= countedBytes_;
+    countedBytes_ = 0;
 }
+
+size_t Label::heldImageBytes() { return paintedBytes(); }
 
 std::vector<uint8_t> Label::paint(int& W, int& H) const {
     const int pt = pointSize(size_);

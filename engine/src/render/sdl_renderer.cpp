@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 
@@ -24,6 +25,7 @@ struct Upload {
     SdlRenderer* renderer;
     bool whole;
     SDL_Texture* texture;
+    size_t bytes;
 };
 struct Uploads {
     std::vector<Upload> list;
@@ -34,6 +36,15 @@ std::vector<SdlRenderer*>& liveRenderers() {
     // Never destroyed, so textures dying during static destruction can still look it up.
     static auto* v = new std::vector<SdlRenderer*>;
     return *v;
+}
+
+// Whether the first n RGBA pixels are all the same, alpha included.
+bool oneColour(const std::vector<uint8_t>& px, size_t n) {
+    if (n == 0 || px.size() < n * 4u) return false;
+    const uint8_t* p = px.data();
+    for (size_t i = 1; i < n; ++i)
+        if (std::memcmp(p, p + i * 4u, 4) != 0) return false;
+    return true;
 }
 
 }  // namespace
@@ -51,7 +62,10 @@ namespace {
 void forgetTexture(Texture* tex) {
     auto* up = static_cast<Uploads*>(tex->backendHandle);
     if (!up) return;
-    for (const Upload& u : up->list) SDL_DestroyTexture(u.texture);
+    for (const Upload& u : up->list) {
+        SDL_DestroyTexture(u.texture);
+        u.renderer->forgetUploadBytes(u.bytes);
+    }
     delete up;
     tex->backendHandle = nullptr;
 }
@@ -74,6 +88,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* target) : renderer_(target), batch_(std::
         SDL_RendererInfo info;
         software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         dropsPixels_ = !software_;
+        shrinksOneColour_ = !software_;
     }
     batch_->verts.reserve(4096);
     batch_->indices.reserve(6144);
@@ -121,6 +136,7 @@ void SdlRenderer::dropUploads(const Texture* tex) {
     for (auto it = l.begin(); it != l.end();) {
         if (it->renderer == this) {
             SDL_DestroyTexture(it->texture);  // SDL first sends what it queued with it
+            uploadedBytes_ -= it->bytes;
             it = l.erase(it);
         } else {
             ++it;
@@ -198,9 +214,15 @@ SDL_Texture* SdlRenderer::upload(const Texture* tex, bool whole) {
         for (const Upload& u : up->list)
             if (u.renderer == this && u.whole == whole) return u.texture;
     }
-    const int w = whole ? tex->pixelWidth() : int(tex->stored().size.width);
-    const int h = whole ? tex->pixelHeight() : int(tex->stored().size.height);
+    int w = whole ? tex->pixelWidth() : int(tex->stored().size.width);
+    int h = whole ? tex->pixelHeight() : int(tex->stored().size.height);
     if (w <= 0 || h <= 0 || (!whole && tex->pixels().size() < size_t(w) * size_t(h) * 4u)) return nullptr;
+    // An image of one colour throughout (a popup's veil) draws the same from a single texel:
+    // filtering equal texels gives that colour wherever it samples.
+    if (shrinksOneColour_ && !whole && (w > 1 || h > 1) && oneColour(tex->pixels(), size_t(w) * size_t(h))) {
+        w = 1;
+        h = 1;
+    }
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) {
         logf(LogPriority::Error, kEngineTag, "texture upload of %s (%dx%d): %s", tex->name().c_str(), w, h,
@@ -218,7 +240,9 @@ SDL_Texture* SdlRenderer::upload(const Texture* tex, bool whole) {
         up = new Uploads;
         const_cast<Texture*>(tex)->backendHandle = up;
     }
-    up->list.push_back({this, whole, t});
+    const size_t bytes = size_t(w) * size_t(h) * 4u;
+    uploadedBytes_ += bytes;
+    up->list.push_back({this, whole, t, bytes});
     batch_->uploaded.insert(tex);
     return t;
 }
@@ -296,8 +320,20 @@ void SdlRenderer::drawTriangles(const Texture* tex, const Vertex* v, int count, 
     // break a batch: a scrolling list's hidden items then cost no draw call.
     if (leavesNoMark(v, count)) return;
     // A trimmed texture is drawn from the pixels it kept when every coordinate falls on them (an
-    // image's quad cut to what shows always does); SDL refuses coordinates outside 0..1, so
-    // anything else is drawn from the whole image. SDL's software path always takes the whole.
+    // image's quad cut to what shows always does); SDL refuses coordinates outside 0..1. On the
+    // GPU anything else (a skeleton's region reaching into its atlas's empty border) is cut down
+    // to those pixels first: drawing it from the whole image would mean decoding the image again
+    // in the frame and holding a second, larger copy of it. SDL's software path always takes the
+    // whole.
+    if (tex && !software_ && tex->trimmed() && !onStoredPixels(*tex, v, count)) {
+        std::vector<Vertex> cut;
+        if (!cutToStored(*tex, v, count, indices, indexCount, cut)) {
+            log(LogPriority::Warn, kEngineTag, "drawTriangles: index out of range, call dropped");
+            return;
+        }
+        if (!cut.empty()) drawTriangles(tex, cut.data(), int(cut.size()), nullptr, 0);
+        return;
+    }
     const bool stored = tex && !software_ && tex->trimmed() && onStoredPixels(*tex, v, count);
     const bool whole = tex && !stored;
     if (batchOpen_ && (tex != batchTex_ || whole != batchWhole_)) flush();

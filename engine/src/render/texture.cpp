@@ -575,10 +575,19 @@ void Texture::restore() const {
     std::string why;
     if (!fromFile_) {
         std::vector<uint8_t> px = remake_ ? remake_() : std::vector<uint8_t>();
-        // Made in memory, it was never trimmed: the whole grid again, or nothing.
-        if (!trimmed() && px.size() == size_t(pw_) * size_t(ph_) * 4u) {
-            rgba_ = std::move(px);
-            return;
+        // The remake gives the whole grid; a trimmed image (a reduced copy) keeps the same part
+        // of it again.
+        if (px.size() == size_t(pw_) * size_t(ph_) * 4u) {
+            if (!trimmed()) {
+                rgba_ = std::move(px);
+                return;
+            }
+            Texture again(name_, w_, h_, pw_, ph_, std::move(px));
+            again.trimToVisible();
+            if (again.stored_ == stored_) {
+                rgba_ = std::move(again.rgba_);
+                return;
+            }
         }
         logf(LogPriority::Warn, kEngineTag, "pixels of %s cannot be made again; it shows nothing",
              name_.c_str());
@@ -637,6 +646,61 @@ std::string TextureCache::reducedName(std::string_view file, int divisor) {
     return "reduced/" + std::to_string(divisor) + "/" + std::string(file);
 }
 
+namespace {
+
+// The job that makes the reduced copy `key` of the image `file` (w x h, its bytes `full`): from the
+// pack's copy when it has one of the right size, else from the full image.
+std::shared_ptr<PendingDecode> reducedJob(const std::string& key, std::string_view file, int divisor,
+                                          std::vector<uint8_t> full, int w, int h) {
+    auto job = std::make_shared<PendingDecode>();
+    job->name = key;
+    job->divisor = divisor;
+    job->fullName = std::string(file);
+    job->w = w;
+    job->h = h;
+    job->gw = reducedSide(w, divisor);
+    job->gh = reducedSide(h, divisor);
+    if (Assets::exists(key)) {
+        if (auto copy = Assets::read(key)) {  // read() reports a bad one
+            // Sized from its header first: a copy claiming another size is never decoded.
+            const std::optional<ImageHeader> ch = readImageHeader(copy->data(), copy->size());
+            if (ch && (ch->width != uint32_t(job->gw) || ch->height != uint32_t(job->gh)))
+                job->copyWhy = "a reduced copy of " + std::to_string(ch->width) + "x" +
+                               std::to_string(ch->height) + ", not " + std::to_string(job->gw) + "x" +
+                               std::to_string(job->gh) + "; made again from " + job->fullName;
+            else
+                job->bytes = std::move(*copy);
+        }
+    }
+    job->fullBytes = std::move(full);
+    return job;
+}
+
+// How a reduced copy makes its whole grid again once the window has let its pixels go: as it was
+// made at first, so the same pixels (nothing, when the files can no longer be read).
+std::function<std::vector<uint8_t>()> remakeReduced(std::string file, int divisor) {
+    return [file = std::move(file), divisor]() -> std::vector<uint8_t> {
+        auto full = Assets::read(file);
+        if (!full) return {};
+        int w = 0, h = 0;
+        const std::optional<ImageHeader> header = readImageHeader(full->data(), full->size());
+        if (!refusal(header, kMaxSide).empty() || !plainPngSize(*full, w, h)) {
+            std::string why;
+            Ref<Texture> t = decodeImage(*full, file, kMaxSide, why);
+            if (!t) return {};
+            const std::vector<uint8_t> px = t->fullPixels();
+            return areaReduce(px.data(), t->width(), t->height(), reducedSide(t->width(), divisor),
+                              reducedSide(t->height(), divisor));
+        }
+        std::shared_ptr<PendingDecode> job =
+            reducedJob(TextureCache::reducedName(file, divisor), file, divisor, std::move(*full), w, h);
+        job->run();
+        return job->result ? job->result->fullPixels() : std::vector<uint8_t>();
+    };
+}
+
+}  // namespace
+
 Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
     if (divisor <= 1 || file.empty()) {
         const int saved = gReduceDivisor;
@@ -663,33 +727,15 @@ Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
         Ref<Texture> r = make<Texture>(key, t->width(), t->height(), gw, gh,
                                        areaReduce(px.data(), t->width(), t->height(), gw, gh));
         r->trimToVisible();
+        r->setRemake(remakeReduced(std::string(file), divisor));
         Texture* raw = r.get();
         m.emplace(key, std::move(r));
         return raw;
     }
-    auto job = std::make_shared<PendingDecode>();
-    job->name = key;
-    job->divisor = divisor;
-    job->fullName = std::string(file);
-    job->w = w;
-    job->h = h;
-    job->gw = reducedSide(w, divisor);
-    job->gh = reducedSide(h, divisor);
-    if (Assets::exists(key)) {
-        if (auto copy = Assets::read(key)) {  // read() reports a bad one
-            // Sized from its header first: a copy claiming another size is never decoded.
-            const std::optional<ImageHeader> ch = readImageHeader(copy->data(), copy->size());
-            if (ch && (ch->width != uint32_t(job->gw) || ch->height != uint32_t(job->gh)))
-                job->copyWhy = "a reduced copy of " + std::to_string(ch->width) + "x" +
-                               std::to_string(ch->height) + ", not " + std::to_string(job->gw) + "x" +
-                               std::to_string(job->gh) + "; made again from " + job->fullName;
-            else
-                job->bytes = std::move(*copy);
-        }
-    }
-    job->fullBytes = std::move(*full);
+    std::shared_ptr<PendingDecode> job = reducedJob(key, file, divisor, std::move(*full), w, h);
     if (gScope != nullptr) {
         Ref<Texture> t(new Texture(key, w, h, job->gw, job->gh, job));
+        t->setRemake(remakeReduced(std::string(file), divisor));
         gScope->pending.push_back(t);
         gScope->pool.submit(std::move(job));
         Texture* raw = t.get();
@@ -703,6 +749,7 @@ Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
         return nullptr;
     }
     Ref<Texture> t(job->result.release());
+    t->setRemake(remakeReduced(std::string(file), divisor));
     Texture* raw = t.get();
     m.emplace(key, std::move(t));
     return raw;

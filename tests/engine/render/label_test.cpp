@@ -105,6 +105,38 @@ TEST_F(LabelTest, DrawnPictureFollowsTheLatestSettings) {
     EXPECT_GT(sized->getTexture()->width(), 10);
 }
 
+// The labels' pictures are images a screen holds (on the GPU in a window): counted from the draw
+// that paints them until the label lets them go, once each, at the size painted.
+TEST_F(LabelTest, HeldImageBytesCountEachPaintedPictureUntilItGoes) {
+    const size_t before = Label::heldImageBytes();
+    auto root = eng::Node::create();
+    auto a = Label::createWithSystemFont("Hello", "DejaVu Sans", 20);
+    auto b = Label::createWithSystemFont("HH", "DejaVu Sans Bold", 30);
+    b->enableOutline(kGreen, 2);
+    root->addChild(a);
+    root->addChild(b);
+    EXPECT_EQ(Label::heldImageBytes(), before) << "nothing painted before the first draw";
+    render(root);
+    auto bytesOf = [](const Label& l) {
+        return size_t(l.getTexture()->pixelWidth()) * size_t(l.getTexture()->pixelHeight()) * 4u;
+    };
+    ASSERT_NE(a->getTexture(), nullptr);
+    ASSERT_NE(b->getTexture(), nullptr);
+    EXPECT_EQ(Label::heldImageBytes(), before + bytesOf(*a) + bytesOf(*b));
+    render(root);
+    EXPECT_EQ(Label::heldImageBytes(), before + bytesOf(*a) + bytesOf(*b))
+        << "a second draw paints nothing new";
+    // A longer text is a new, larger picture in place of the old one.
+    a->setString("Hello, hello");
+    render(root);
+    EXPECT_EQ(Label::heldImageBytes(), before + bytesOf(*a) + bytesOf(*b));
+    a->setString("");
+    EXPECT_EQ(Label::heldImageBytes(), before + bytesOf(*b));
+    root->removeChild(b.get());
+    b = nullptr;
+    EXPECT_EQ(Label::heldImageBytes(), before);
+}
+
 TEST_F(LabelTest, MissingFontFallsBackWithOneErrorLine) {
     std::vector<std::string> logs;
     eng::setLogSink([&](eng::LogPriority, std::string_view, std::string_view m) { logs.emplace_back(m); });

@@ -190,5 +190,64 @@ TEST_F(ReducedImageTest, DrawsWhereTheFullImageDraws) {
     }
 }
 
+// In a window a reduced copy is on the GPU once drawn: it lets its own pixels go as an image file
+// does, and a renderer that needs them later (a screenshot's) gets the very same ones back, made
+// as at first, also when it kept only the part of them that shows.
+TEST_F(ReducedImageTest, OnceUploadedLetsItsPixelsGoAndMakesTheSameAgain) {
+    // A small picture on a transparent canvas: its 1/3 copy is trimmed.
+    writePng(dir_.file("corner.png"), 60, 48, [](int x, int y) {
+        return x >= 39 && y < 15 ? eng::Color4B{uint8_t(x * 4), uint8_t(y * 9), 77, 255}
+                                 : eng::Color4B{0, 0, 0, 0};
+    });
+    struct Case {
+        const char* what;
+        bool packCopy;
+        bool parallel;
+    } cases[] = {
+        {"made from the full image", false, false},
+        {"made from the full image on a worker", false, true},
+        {"the pack's copy", true, false},
+        {"the pack's copy on a worker", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextureCache::get().clear();
+        const std::string copy = dir_.file("reduced/3/corner.png");
+        std::filesystem::remove(copy);
+        if (c.packCopy)
+            writePng(copy, 20, 16, [](int x, int y) {
+                return x >= 13 && y < 5 ? eng::Color4B{0, 200, uint8_t(x * 10), 255}
+                                        : eng::Color4B{0, 0, 0, 0};
+            });
+        renderer_.reset();
+        renderer_ = eng::SdlRenderer::createOffscreen(64, 64);
+        // Standing in for the window's GPU renderer, which drops them by default.
+        renderer_->setDropsPixelsAfterUpload(true);
+        eng::Ref<Sprite> s;
+        {
+            std::optional<eng::ParallelDecodeScope> scope;
+            if (c.parallel) scope.emplace();
+            const eng::ReducedImageScope small(3);
+            s = Sprite::create("corner.png");
+        }
+        eng::Texture* t = s->getTexture();
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->pixelWidth(), 20);
+        const std::vector<uint8_t> kept = t->pixels();
+        const eng::Rect stored = t->stored();
+        EXPECT_TRUE(t->trimmed());
+        s->setPosition(32, 32);
+        auto root = eng::Node::create();
+        root->addChild(s);
+        render(root);
+        EXPECT_TRUE(t->pixelsDropped());
+        EXPECT_EQ(TextureCache::get().heldBytes(), 0u);
+        EXPECT_EQ(t->stored(), stored);
+        EXPECT_EQ(t->pixels(), kept);
+        EXPECT_FALSE(t->pixelsDropped());
+    }
+    EXPECT_TRUE(logs_.empty()) << logs_.front();
+}
+
 }  // namespace
 }  // namespace rtest

@@ -271,6 +271,64 @@ TEST_F(TextureCacheTest, ALeavingSceneLetsGoOfThePixelsOfWhatOnlyItHolds) {
 }
 
 // Frame animation and flip x run on sprites in a running scene.
+// A popup's veil is one colour throughout: on the GPU a single texel of it draws the same picture
+// as the whole image. Anything with a second colour, even one pixel, goes up as it is.
+TEST_F(TextureCacheTest, AnImageOfOneColourIsUploadedAsOneTexelAndDrawsTheSame) {
+    const eng::Color4B veil{0, 0, 0, 158};
+    writePng(dir_.file("stripes.png"), 64, 64, [](int x, int) { return x % 8 < 4 ? kRed : kWhite; });
+    writeSolid(dir_.file("veil.png"), 40, 30, veil);
+    writePng(dir_.file("speck.png"), 40, 30,
+             [&](int x, int y) { return x == 33 && y == 21 ? kGreen : veil; });
+    // One colour on a transparent canvas: what it keeps has the transparent margin around it.
+    writePng(dir_.file("framed.png"), 40, 30, [&](int x, int y) {
+        return x >= 5 && x < 35 && y >= 5 && y < 25 ? veil : eng::Color4B{0, 0, 0, 0};
+    });
+    struct Case {
+        const char* file;
+        size_t wantBytes;  // of its upload
+    } cases[] = {
+        {"veil.png", 4},
+        {"speck.png", 40 * 30 * 4},
+        {"framed.png", 40 * 30 * 4},  // the software renderer draws a trimmed image from the whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto picture = [&](bool shrink, size_t& bytes) {
+            TextureCache::get().clear();
+            renderer_.reset();
+            renderer_ = eng::SdlRenderer::createOffscreen(64, 64);
+            renderer_->setShrinksOneColourImages(shrink);
+            auto root = eng::Node::create();
+            auto back = Sprite::create("stripes.png");
+            back->setPosition(32, 32);
+            root->addChild(back);
+            const size_t backBytes = 64 * 64 * 4;
+            auto top = Sprite::create(c.file);
+            top->setPosition(30, 34);
+            top->setScale(1.3f, 1.1f);
+            top->setOpacity(200);
+            root->addChild(top);
+            render(root);
+            bytes = renderer_->uploadedBytes() - backBytes;
+            std::vector<eng::Color4B> seen;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) seen.push_back(px(x, y));
+            return seen;
+        };
+        size_t shrunk = 0, kept = 0;
+        const auto small = picture(true, shrunk), whole = picture(false, kept);
+        EXPECT_EQ(shrunk, c.wantBytes);
+        EXPECT_GE(kept, c.wantBytes);
+        ASSERT_EQ(small.size(), whole.size());
+        int differ = 0;
+        for (size_t i = 0; i < small.size(); ++i) differ += small[i] == whole[i] ? 0 : 1;
+        EXPECT_EQ(differ, 0);
+    }
+    // What the renderer holds goes with the images.
+    TextureCache::get().clear();
+    EXPECT_EQ(renderer_->uploadedBytes(), 0u);
+}
+
 TEST_F(TextureCacheTest, FrameAnimationShowsEachFileForItsDelay) {
     auto scene = eng::Scene::create("T");
     auto s = Sprite::create("red16.png");

@@ -227,4 +227,81 @@ TEST(VisibleCut, AReducedCopyCutsToThePartItsFullImageShows) {
     }
 }
 
+// Triangles of a trimmed texture cut to the pixels it kept: a skeleton's region reaching into its
+// atlas's empty border is then drawn from those pixels, with the same mapping and nothing that
+// shows left out.
+TEST(StoredCut, KeepsEachTrianglesMappingAndExactlyItsPartOnThePixelsKept) {
+    const auto tex = texture(100, 80, {Rect(40, 10, 20, 10)});
+    tex->trimToVisible();
+    ASSERT_EQ(tex->stored(), Rect(39, 9, 22, 12));
+    const float su0 = 0.39f, su1 = 0.61f, sv0 = 9.f / 80.f, sv1 = 21.f / 80.f;
+    // A triangle's corners by texture coordinate; the screen position is 300 * uv turned a
+    // quarter and moved, so any corner can be checked against its own uv.
+    auto screen = [](Vec2 uv) { return Vec2(50.f - 300.f * uv.y, 20.f + 300.f * uv.x); };
+    auto corner = [&](float u, float v) {
+        return Vertex{screen(Vec2(u, v)), {200, 100, 50, 255}, Vec2(u, v)};
+    };
+    auto area = [](const Vertex& a, const Vertex& b, const Vertex& c) {
+        return std::fabs((b.uv.x - a.uv.x) * (c.uv.y - a.uv.y) - (c.uv.x - a.uv.x) * (b.uv.y - a.uv.y)) / 2.f;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Vertex> tri;
+        float wantArea;  // of the triangle's part on the stored pixels, in uv units
+    } cases[] = {
+        {"inside", {corner(0.4f, 0.12f), corner(0.6f, 0.12f), corner(0.4f, 0.25f)}, 0.2f * 0.13f / 2.f},
+        {"outside", {corner(0.f, 0.f), corner(0.3f, 0.f), corner(0.f, 0.5f)}, 0.f},
+        // Reaching into the empty border on the right: what is left is the tip up to u = 0.61.
+        {"over the right edge",
+         {corner(0.5f, 0.15f), corner(0.8f, 0.15f), corner(0.8f, 0.2f)},
+         0.11f * (0.11f * 0.05f / 0.3f) / 2.f},
+        {"around all of it",
+         {corner(-1.f, -1.f), corner(3.f, -1.f), corner(-1.f, 3.f)},
+         (su1 - su0) * (sv1 - sv0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Vertex> out;
+        ASSERT_TRUE(eng::cutToStored(*tex, c.tri.data(), 3, nullptr, 0, out));
+        ASSERT_EQ(out.size() % 3, 0u);
+        float got = 0.f;
+        for (size_t i = 0; i + 2 < out.size(); i += 3) got += area(out[i], out[i + 1], out[i + 2]);
+        EXPECT_NEAR(got, c.wantArea, 1e-5f);
+        for (const Vertex& o : out) {
+            const Vec2 st = tex->storedUv(o.uv);
+            EXPECT_TRUE(st.x >= -1e-5f && st.x <= 1.f + 1e-5f && st.y >= -1e-5f && st.y <= 1.f + 1e-5f)
+                << o.uv.x << "," << o.uv.y;
+            const Vec2 want = screen(o.uv);
+            EXPECT_NEAR(o.pos.x, want.x, 1e-3f);
+            EXPECT_NEAR(o.pos.y, want.y, 1e-3f);
+            EXPECT_EQ(o.color.a, 255);
+        }
+    }
+}
+
+TEST(StoredCut, FollowsTheIndicesAndRefusesOneOutOfRange) {
+    const auto tex = texture(100, 80, {Rect(40, 10, 20, 10)});
+    tex->trimToVisible();
+    // A region quad as a skeleton sends it: four corners, two triangles by index, its lower half
+    // (v past 21/80) on the empty border.
+    const Vertex quad[4] = {{Vec2(0, 0), {255, 255, 255, 255}, Vec2(0.4f, 0.4f)},
+                            {Vec2(10, 0), {255, 255, 255, 255}, Vec2(0.5f, 0.4f)},
+                            {Vec2(10, 10), {255, 255, 255, 255}, Vec2(0.5f, 0.15f)},
+                            {Vec2(0, 10), {255, 255, 255, 255}, Vec2(0.4f, 0.15f)}};
+    const int idx[6] = {0, 1, 2, 2, 3, 0};
+    std::vector<Vertex> out;
+    ASSERT_TRUE(eng::cutToStored(*tex, quad, 4, idx, 6, out));
+    float minY = 1e9f, maxY = -1e9f;
+    for (const Vertex& o : out) {
+        minY = std::min(minY, o.pos.y);
+        maxY = std::max(maxY, o.pos.y);
+    }
+    // v 0.4 -> y 0, v 0.15 -> y 10: the cut at v = 21/80 lies at y = 10 * (0.4 - 0.2625) / 0.25.
+    EXPECT_NEAR(minY, 5.5f, 1e-3f);
+    EXPECT_NEAR(maxY, 10.f, 1e-4f);
+    const int bad[3] = {0, 1, 4};
+    EXPECT_FALSE(eng::cutToStored(*tex, quad, 4, bad, 3, out));
+    EXPECT_TRUE(out.empty());
+}
+
 }  // namespace
