@@ -227,10 +227,10 @@ TEST_F(TextureCacheTest, InMemoryImagesThatCanBeMadeAgainLetTheirPixelsGoOnceUpl
     EXPECT_EQ(logs_.size(), 1u);
 }
 
-// A scene that fades out for good lets go of the pixels of what only it holds, before the screen
-// after it builds: those images leave the cache (a later load decodes its own) and come back
-// unchanged if the fading scene is drawn; an image shared with another scene or held by anything
-// else, a reduced copy (which cannot be decoded again) and one a window holds stay as they are.
+// A scene that leaves for good lets go of the pixels of what only it holds, reduced copies
+// included, before the screen after it builds: those images leave the cache (a later load decodes
+// its own) and come back unchanged if the scene is drawn through its fade-out; an image shared
+// with another scene or held by anything else, and one a window holds, stay as they are.
 TEST_F(TextureCacheTest, ALeavingSceneLetsGoOfThePixelsOfWhatOnlyItHolds) {
     auto leaving = eng::Scene::create("Leaving");
     auto other = eng::Scene::create("Other");
@@ -250,14 +250,17 @@ TEST_F(TextureCacheTest, ALeavingSceneLetsGoOfThePixelsOfWhatOnlyItHolds) {
     other->addChild(sharedElsewhere);
     ASSERT_NE(reduced->getTexture(), nullptr);
     const std::vector<uint8_t> ownPixels = own->getTexture()->pixels();
+    const std::vector<uint8_t> reducedPixels = reduced->getTexture()->pixels();
     const size_t before = TextureCache::get().heldBytes();
 
+    // Its own image and its reduced copy (made again from the file if read) go.
     const size_t freed = TextureCache::get().dropImagesOnlyHeldBy(*leaving);
-    EXPECT_EQ(freed, 16u * 16u * 4u);
+    EXPECT_EQ(freed, 2u * 16u * 16u * 4u);
     EXPECT_EQ(TextureCache::get().heldBytes(), before - freed);
     EXPECT_TRUE(own->getTexture()->pixelsDropped());
+    EXPECT_TRUE(reduced->getTexture()->pixelsDropped());
     EXPECT_EQ(TextureCache::get().find("red16.png"), nullptr);
-    for (const Sprite* kept : {shared.get(), heldOutside.get(), reduced.get(), uploaded.get()}) {
+    for (const Sprite* kept : {shared.get(), heldOutside.get(), uploaded.get()}) {
         EXPECT_EQ(kept->getTexture()->pixelsDropped(), kept == uploaded.get()) << kept->getImageFile();
         EXPECT_EQ(TextureCache::get().find(kept->getTexture()->name()), kept->getTexture());
     }
@@ -266,11 +269,11 @@ TEST_F(TextureCacheTest, ALeavingSceneLetsGoOfThePixelsOfWhatOnlyItHolds) {
     EXPECT_NE(later->getTexture(), own->getTexture());
     EXPECT_EQ(later->getTexture()->pixels(), ownPixels);
     EXPECT_EQ(own->getTexture()->pixels(), ownPixels);
+    EXPECT_EQ(reduced->getTexture()->pixels(), reducedPixels);
     EXPECT_EQ(ownTwice->getTexture(), own->getTexture());
     EXPECT_TRUE(logs_.empty());
 }
 
-// Frame animation and flip x run on sprites in a running scene.
 // A popup's veil is one colour throughout: on the GPU a single texel of it draws the same picture
 // as the whole image. Anything with a second colour, even one pixel, goes up as it is.
 TEST_F(TextureCacheTest, AnImageOfOneColourIsUploadedAsOneTexelAndDrawsTheSame) {
@@ -329,6 +332,7 @@ TEST_F(TextureCacheTest, AnImageOfOneColourIsUploadedAsOneTexelAndDrawsTheSame) 
     EXPECT_EQ(renderer_->uploadedBytes(), 0u);
 }
 
+// Frame animation and flip x run on sprites in a running scene.
 TEST_F(TextureCacheTest, FrameAnimationShowsEachFileForItsDelay) {
     auto scene = eng::Scene::create("T");
     auto s = Sprite::create("red16.png");
