@@ -8,22 +8,25 @@
 # pages its JIT in at the first textured draw) and the font engine's (at the first label).
 # The image bytes are the texture cache's and the labels' pictures.
 # Each screen runs on its own (`--start S`, --seconds 6) in a fresh Xvfb screen under
-# /usr/bin/time -v; its headless run prints the image bytes (--print-image-bytes).
+# /usr/bin/time -v, three times; the median peak counts, for the baseline too (one run's peak
+# moves by up to 1.5 MiB with what the machine's other processes hold of the shared libraries).
+# Its headless run prints the image bytes (--print-image-bytes).
 #   scripts/window_memory.sh [SCREEN...]      (default: every screen of --list-screens)
 # Environment: FLORIMBO (default build/ci/florimbo), FLORIMBO_ASSETS (default build/ci/assets),
-# WINDOW_MEMORY_SECONDS (default 6).
+# WINDOW_MEMORY_SECONDS (default 6), WINDOW_MEMORY_RUNS (runs a screen, default 3).
 # Prints one line a screen in MiB; exit code 1 when a screen is over its budget, 2 when a run fails.
 set -euo pipefail
 
 prog=${FLORIMBO:-build/ci/florimbo}
 assets=${FLORIMBO_ASSETS:-build/ci/assets}
 seconds=${WINDOW_MEMORY_SECONDS:-6}
+runs=${WINDOW_MEMORY_RUNS:-3}
 common=(--assets "$assets" --size 768x1024 --mute --seed 1 --seconds "$seconds")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Peak resident KiB of the program in a window.
-window_kib() {
+# Peak resident KiB of the program in a window, one run.
+window_run_kib() {
     local log=$work/time.txt
     rm -rf "$work/data" && mkdir -p "$work/data"
     if ! xvfb-run -a -s "-screen 0 1024x2048x24" /usr/bin/time -v -o "$log" \
@@ -33,6 +36,12 @@ window_kib() {
         exit 2
     fi
     sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log"
+}
+
+# The median of `runs` window runs' peaks, KiB.
+window_kib() {
+    local i
+    for ((i = 0; i < runs; i++)); do window_run_kib "$1"; done | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
 }
 
 headless_bytes() {
