@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -80,6 +81,10 @@ FileBytes readRegularFile(const std::string& path, size_t maxBytes) {
     out.status = f.status;
     out.error = f.error;
     if (f.status != FileStatus::Ok) return out;
+    // Sized from the start: grown a read at a time, the bytes of a font or of the music, kept for
+    // the whole run, took up to twice their size.
+    struct stat st {};
+    if (::fstat(f.fd, &st) == 0 && st.st_size > 0) out.bytes.reserve(std::min(size_t(st.st_size), maxBytes));
     unsigned char buf[65536];
     while (true) {
         ssize_t n;
@@ -103,7 +108,11 @@ FileBytes readRegularFile(const std::string& path, size_t maxBytes) {
         out.bytes.insert(out.bytes.end(), buf, buf + n);
     }
     ::close(f.fd);
-    if (out.status != FileStatus::Ok) out.bytes.clear();
+    if (out.status != FileStatus::Ok) {
+        std::vector<unsigned char>().swap(out.bytes);
+    } else if (out.bytes.capacity() > out.bytes.size()) {
+        out.bytes.shrink_to_fit();  // it changed size while read
+    }
     return out;
 }
 

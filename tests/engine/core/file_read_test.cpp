@@ -60,4 +60,17 @@ TEST(FileRead, OnlyRegularFilesAreReadAndNothingBlocks) {
     EXPECT_TRUE(f.bytes.empty());
 }
 
+// What is read is kept as it is, fonts and the music for the whole run: no room to spare.
+TEST(FileRead, TheBytesTakeTheFilesSizeOnly) {
+    TempDir dir;
+    for (const size_t size : {size_t(1), size_t(65536), size_t(65537), size_t(700000), size_t(1 << 20) + 1}) {
+        SCOPED_TRACE(size);
+        dir.write("file", std::string(size, 'x'));
+        const eng::FileBytes f = eng::readRegularFile(dir.file("file"), size_t(64) << 20);
+        ASSERT_EQ(f.status, FileStatus::Ok);
+        EXPECT_EQ(f.bytes.size(), size);
+        EXPECT_EQ(f.bytes.capacity(), size);
+    }
+}
+
 }  // namespace
