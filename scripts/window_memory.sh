@@ -8,8 +8,8 @@
 # pages its JIT in at the first textured draw) and the font engine's (at the first label).
 # The image bytes are the texture cache's and the labels' pictures.
 # Each screen runs on its own (`--start S`, --seconds 6) in a fresh Xvfb screen under
-# /usr/bin/time -v, three times; the median peak counts, for the baseline too (one run's peak
-# moves by up to 1.5 MiB with what the machine's other processes hold of the shared libraries).
+# /usr/bin/time -v (and its high-water mark read while it runs, see one_run.sh below), three
+# times; the median peak counts, for the baseline too (one run's peak moves by up to 1.5 MiB).
 # Its headless run prints the image bytes (--print-image-bytes).
 #   scripts/window_memory.sh [SCREEN...]      (default: every screen of --list-screens)
 # Environment: FLORIMBO (default build/ci/florimbo), FLORIMBO_ASSETS (default build/ci/assets),
@@ -25,17 +25,41 @@ common=(--assets "$assets" --size 768x1024 --mute --seed 1 --seconds "$seconds")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# One window run inside Xvfb: the program under /usr/bin/time, its own high-water mark read from
+# /proc every quarter second while it runs. Prints the larger of the two, KiB. The kernel's figure
+# at exit can miss the peak: memory given back without an unmap (malloc's trimming of a thread's
+# arena) lowers the resident set before its high-water mark is taken again, and a baseline run
+# read 112.1 MB in /proc while /usr/bin/time reported 111.0 for the same run.
+cat >"$work/one_run.sh" <<'RUN'
+#!/usr/bin/env bash
+log=$1
+shift
+/usr/bin/time -v -o "$log" "$@" >"$log.out" 2>&1 &
+timer=$!
+peak=0
+while kill -0 "$timer" 2>/dev/null; do
+    for child in $(pgrep -P "$timer"); do
+        kib=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$child/status" 2>/dev/null || true)
+        if [ -n "$kib" ] && [ "$kib" -gt "$peak" ]; then peak=$kib; fi
+    done
+    sleep 0.25
+done
+wait "$timer" || exit $?
+reported=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log")
+echo $((reported > peak ? reported : peak))
+RUN
+chmod +x "$work/one_run.sh"
+
 # Peak resident KiB of the program in a window, one run.
 window_run_kib() {
-    local log=$work/time.txt
     rm -rf "$work/data" && mkdir -p "$work/data"
-    if ! xvfb-run -a -s "-screen 0 1024x2048x24" /usr/bin/time -v -o "$log" \
-        "$prog" "${common[@]}" --data-dir "$work/data" --start "$1" >"$work/out.txt" 2>&1; then
+    if ! xvfb-run -a -s "-screen 0 1024x2048x24" "$work/one_run.sh" "$work/time.txt" \
+        "$prog" "${common[@]}" --data-dir "$work/data" --start "$1" >"$work/out.txt" 2>"$work/err.txt"; then
         echo "window run of $1 failed:" >&2
-        tail -5 "$work/out.txt" >&2
+        tail -5 "$work/time.txt.out" >&2
         exit 2
     fi
-    sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$log"
+    tail -1 "$work/out.txt"
 }
 
 # The median of `runs` window runs' peaks, KiB.
