@@ -12,6 +12,16 @@ namespace assetgen {
 
 namespace {
 
+png_image imageOf(const Rgba& img, png_uint_32 format) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(img.w);
+    image.height = png_uint_32(img.h);
+    image.format = format;
+    return image;
+}
+
 std::vector<unsigned char> encode(png_image& image, const void* px, const void* colormap,
                                   const std::string& what) {
     png_alloc_size_t size = 0;
@@ -64,12 +74,7 @@ std::vector<unsigned char> indexedPng(const Rgba& img) {
         }
         indices[i] = at->second;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(img.w);
-    image.height = png_uint_32(img.h);
-    image.format = PNG_FORMAT_RGBA_COLORMAP;
+    png_image image = imageOf(img, PNG_FORMAT_RGBA_COLORMAP);
     image.colormap_entries = png_uint_32(index.size());
     return encode(image, indices.data(), colormap.data(), "an indexed picture");
 }
@@ -77,12 +82,7 @@ std::vector<unsigned char> indexedPng(const Rgba& img) {
 void writePng(const std::string& path, const Rgba& img) {
     std::vector<unsigned char> out = indexedPng(img);
     if (out.empty()) {
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        image.width = png_uint_32(img.w);
-        image.height = png_uint_32(img.h);
-        image.format = PNG_FORMAT_RGBA;
+        png_image image = imageOf(img, PNG_FORMAT_RGBA);
         out = encode(image, img.px.data(), nullptr, path);
     }
     writeFile(path, out.data(), out.size());

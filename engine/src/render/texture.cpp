@@ -678,6 +678,13 @@ std::shared_ptr<PendingDecode> reducedJob(const std::string& key, std::string_vi
 
 // How a reduced copy makes its whole grid again once the window has let its pixels go: as it was
 // made at first, so the same pixels (nothing, when the files can no longer be read).
+// The reduced grid of a whole decoded image (what a copy holds for an image that is not a plain PNG).
+std::vector<uint8_t> reducedPixels(const Texture& t, int divisor) {
+    const std::vector<uint8_t> px = t.fullPixels();
+    return areaReduce(px.data(), t.width(), t.height(), reducedSide(t.width(), divisor),
+                      reducedSide(t.height(), divisor));
+}
+
 std::function<std::vector<uint8_t>()> remakeReduced(std::string file, int divisor) {
     return [file = std::move(file), divisor]() -> std::vector<uint8_t> {
         auto full = Assets::read(file);
@@ -687,10 +694,7 @@ std::function<std::vector<uint8_t>()> remakeReduced(std::string file, int diviso
         if (!refusal(header, kMaxSide).empty() || !plainPngSize(*full, w, h)) {
             std::string why;
             Ref<Texture> t = decodeImage(*full, file, kMaxSide, why);
-            if (!t) return {};
-            const std::vector<uint8_t> px = t->fullPixels();
-            return areaReduce(px.data(), t->width(), t->height(), reducedSide(t->width(), divisor),
-                              reducedSide(t->height(), divisor));
+            return t ? reducedPixels(*t, divisor) : std::vector<uint8_t>();
         }
         std::shared_ptr<PendingDecode> job =
             reducedJob(TextureCache::reducedName(file, divisor), file, divisor, std::move(*full), w, h);
@@ -712,6 +716,13 @@ Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
     auto& m = state().byName;
     const std::string key = reducedName(file, divisor);
     if (auto it = m.find(key); it != m.end()) return it->second.get();
+    // Every copy can make its pixels again once a renderer has let them go.
+    auto keep = [&](Ref<Texture> t) {
+        t->setRemake(remakeReduced(std::string(file), divisor));
+        Texture* raw = t.get();
+        m.emplace(key, std::move(t));
+        return raw;
+    };
     // The full image gives the size (its header) and, without a copy in the pack, the pixels.
     auto full = Assets::read(file);
     if (!full) return nullptr;  // read() has logged and traced it
@@ -722,25 +733,17 @@ Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
         // Not an 8-bit PNG (or not one the header can size): decoded here, then reduced.
         Ref<Texture> t = decode(file, *full);
         if (!t) return nullptr;
-        const std::vector<uint8_t> px = t->fullPixels();
-        const int gw = reducedSide(t->width(), divisor), gh = reducedSide(t->height(), divisor);
-        Ref<Texture> r = make<Texture>(key, t->width(), t->height(), gw, gh,
-                                       areaReduce(px.data(), t->width(), t->height(), gw, gh));
+        Ref<Texture> r = make<Texture>(key, t->width(), t->height(), reducedSide(t->width(), divisor),
+                                       reducedSide(t->height(), divisor), reducedPixels(*t, divisor));
         r->trimToVisible();
-        r->setRemake(remakeReduced(std::string(file), divisor));
-        Texture* raw = r.get();
-        m.emplace(key, std::move(r));
-        return raw;
+        return keep(std::move(r));
     }
     std::shared_ptr<PendingDecode> job = reducedJob(key, file, divisor, std::move(*full), w, h);
     if (gScope != nullptr) {
         Ref<Texture> t(new Texture(key, w, h, job->gw, job->gh, job));
-        t->setRemake(remakeReduced(std::string(file), divisor));
         gScope->pending.push_back(t);
         gScope->pool.submit(std::move(job));
-        Texture* raw = t.get();
-        m.emplace(key, std::move(t));
-        return raw;
+        return keep(std::move(t));
     }
     job->run();
     if (!job->copyWhy.empty()) Assets::reportError(key, job->copyWhy);
@@ -748,11 +751,7 @@ Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
         Assets::reportError(file, job->why);
         return nullptr;
     }
-    Ref<Texture> t(job->result.release());
-    t->setRemake(remakeReduced(std::string(file), divisor));
-    Texture* raw = t.get();
-    m.emplace(key, std::move(t));
-    return raw;
+    return keep(Ref<Texture>(job->result.release()));
 }
 
 Texture* TextureCache::load(std::string_view file) {
