@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     // mapped on its own and goes back to the system when freed; glibc would otherwise raise the
     // threshold after the first frees and keep later images' memory in its heap.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // The image decoders' threads would each get a heap of their own, whose free pages stay
+    // resident; two heaps still let them allocate beside the game thread.
+    mallopt(M_ARENA_MAX, 2);
 #endif
     app::Options o;
     std::string err;
