@@ -38,7 +38,7 @@ bool changeScene(SceneOp op, std::string_view className, float fade) {
     if (!scene) return false;
     if (op == SceneOp::Push) {
         director.pushScene(std::move(scene), fade);
-    } else if (isPopupScreen(className)) {
+    } else if (!takesOver) {
         director.replaceScene(std::move(scene), fade);
     } else {
         // And whatever came under the top one since.

@@ -201,6 +201,13 @@ bool plainPngSize(const std::vector<uint8_t>& bytes, int& w, int& h) {
     return plain;
 }
 
+// The size of an image the header check accepts and that is a plain PNG; false for anything else,
+// which is decoded whole on the game thread instead.
+bool acceptedPlainPng(const std::vector<uint8_t>& bytes, int& w, int& h) {
+    return refusal(readImageHeader(bytes.data(), bytes.size()), kMaxSide).empty() &&
+           plainPngSize(bytes, w, h);
+}
+
 // The size and pixels of a plain PNG; false when it is none or its body does not decode. Holds
 // no state but its arguments, so workers may call it side by side.
 bool decodePlainPng(const std::vector<uint8_t>& bytes, int& w, int& h, std::vector<uint8_t>& px,
@@ -676,8 +683,6 @@ std::shared_ptr<PendingDecode> reducedJob(const std::string& key, std::string_vi
     return job;
 }
 
-// How a reduced copy makes its whole grid again once the window has let its pixels go: as it was
-// made at first, so the same pixels (nothing, when the files can no longer be read).
 // The reduced grid of a whole decoded image (what a copy holds for an image that is not a plain PNG).
 std::vector<uint8_t> reducedPixels(const Texture& t, int divisor) {
     const std::vector<uint8_t> px = t.fullPixels();
@@ -685,13 +690,14 @@ std::vector<uint8_t> reducedPixels(const Texture& t, int divisor) {
                       reducedSide(t.height(), divisor));
 }
 
+// How a reduced copy makes its whole grid again once the window has let its pixels go: as it was
+// made at first, so the same pixels (nothing, when the files can no longer be read).
 std::function<std::vector<uint8_t>()> remakeReduced(std::string file, int divisor) {
     return [file = std::move(file), divisor]() -> std::vector<uint8_t> {
         auto full = Assets::read(file);
         if (!full) return {};
         int w = 0, h = 0;
-        const std::optional<ImageHeader> header = readImageHeader(full->data(), full->size());
-        if (!refusal(header, kMaxSide).empty() || !plainPngSize(*full, w, h)) {
+        if (!acceptedPlainPng(*full, w, h)) {
             std::string why;
             Ref<Texture> t = decodeImage(*full, file, kMaxSide, why);
             return t ? reducedPixels(*t, divisor) : std::vector<uint8_t>();
@@ -728,8 +734,7 @@ Texture* TextureCache::loadReduced(std::string_view file, int divisor) {
     if (!full) return nullptr;  // read() has logged and traced it
     ++state().imagesRead;
     int w = 0, h = 0;
-    const std::optional<ImageHeader> header = readImageHeader(full->data(), full->size());
-    if (!refusal(header, kMaxSide).empty() || !plainPngSize(*full, w, h)) {
+    if (!acceptedPlainPng(*full, w, h)) {
         // Not an 8-bit PNG (or not one the header can size): decoded here, then reduced.
         Ref<Texture> t = decode(file, *full);
         if (!t) return nullptr;
